@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace corvanta
+{
+/** The piano roll: a key gutter with the sounding keys lit, one bar per note coloured by
+    velocity, the playhead, the sounding chord, the note under the mouse and an expand button.
+
+    The owner sets the callbacks, hands it a sequence (times in seconds, not owned) and, while
+    playing, writes playPosition and activeNotes and repaints it.
+    @code
+    viewer.onSeek = [this] (double fraction) { seekTo (fraction); };
+    viewer.setSequence (&previewSequence, lengthSeconds);
+    viewer.playPosition = 0.25;
+    viewer.activeNotes = { 60, 64, 67 };
+    viewer.repaint();
+    @endcode
+*/
+class MIDINoteViewer : public juce::Component
+{
+public:
+    static constexpr int gutterWidth = 40;
+    static constexpr float minZoom = 0.5f;
+    static constexpr float maxZoom = 32.0f;
+
+    MIDINoteViewer();
+
+    /** Called when the expand button is pressed. */
+    std::function<void()> onExpand;
+
+    /** Called with a position fraction 0..1 on a left click in the roll. */
+    std::function<void (double)> onSeek;
+
+    /** The notes shown, not owned; must outlive its use here. */
+    const juce::MidiMessageSequence* sequence = nullptr;
+    double sequenceLength = 1.0; // seconds, never 0 or below
+    double playPosition = 0.0; // fraction of sequenceLength; drawn only within 0..1
+    int minNote = 127;
+    int maxNote = 0;
+    int hoveredNote = -1;
+    juce::Point<int> lastMousePosition;
+    float zoom = 1.0f;
+    float scrollOffset = 0.0f; // seconds shown at the left edge of the roll
+    float velocityScale = 1.0f;
+    std::vector<int> activeNotes; // the player's played notes
+    bool isExpanded = false;
+    juce::Rectangle<int> expandButtonBounds;
+
+    /** Shows a new sequence (or none), resets zoom and scroll and picks the key range.
+        A length of 0 or below is taken as 1 second. */
+    void setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds);
+
+    /** "C4" for 60, "C-1" for 0. */
+    static juce::String getNoteNameFromMidi (int noteNumber);
+
+    /** The chord or interval the notes make ("C", "Dm", "C(tri)"), or their names. */
+    static juce::String detectChordName (const std::vector<int>& notes);
+
+    /** The colour of a note bar of this velocity with the velocity factor applied. */
+    static juce::Colour noteColour (int velocity, float velocityFactor);
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& event, float scaleFactor) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    bool hasEvents() const noexcept;
+    double pixelsPerSecond (int rollWidth) const noexcept;
+    float rowHeight() const noexcept;
+    float rowTop (int noteNumber) const noexcept;
+    void zoomAbout (float mouseX, float newZoom);
+
+    void paintKeys (juce::Graphics& g, int gutter) const;
+    void paintNotes (juce::Graphics& g, int gutter) const;
+    void paintChordLabel (juce::Graphics& g, int gutter) const;
+    void paintTooltip (juce::Graphics& g, int gutter) const;
+    void paintExpandButton (juce::Graphics& g) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteViewer)
+};
+} // namespace corvanta
