@@ -1,0 +1,92 @@
+#pragma once
+
+#include "catalogue/Library.h"
+#include "catalogue/MIDIFileInfo.h"
+
+#include <vector>
+
+namespace corvanta
+{
+/** The values of the browser's controls that decide which records the list shows. */
+struct FilterSettings
+{
+    /** 0 all files, 1 favourites, 2 recently played, 3 + i the library at position i. */
+    int selectedLibraryIndex = 0;
+    /** Selected id of the key filter box (1 "All Keys", 2 and up a key item) and its
+        shown text, count suffix included. */
+    int keyFilterId = 1;
+    juce::String keyFilterText;
+    /** Same for the tag filter box (1 "All Tags"). */
+    int tagFilterId = 1;
+    juce::String tagFilterText;
+    /** The search box's text as typed (not trimmed, any case). */
+    juce::String searchText;
+};
+
+/** What the selection restore works from. */
+struct SelectionState
+{
+    /** The selected row of the previous list, -1 for none. */
+    int selectedFileIndex = -1;
+    /** A full path still waiting to be selected. */
+    juce::String pendingSelectedPath;
+    /** The player's loaded file; empty when there is no player or nothing is loaded. */
+    juce::String playerLoadedPath;
+    /** The editor already holds a preview (its fileLoaded flag). */
+    bool fileLoaded = false;
+};
+
+/** What the editor does after a filter run, besides showing the list. */
+enum class FilterFollowUp
+{
+    none,
+    /** Take over the player's sequence, length, tempo and position; read no file. */
+    adoptPlayerSequence,
+    /** Load (preview without playing) the file of the selected row. */
+    loadSelectedFile
+};
+
+struct SelectionOutcome
+{
+    /** The row to select, -1 when the list is empty. */
+    int selectedFileIndex = -1;
+    /** True when the editor must select selectedFileIndex itself: silently (no preview
+        of its own), as the only selected row, scrolled into view, and give the drag
+        button that row's full path. False: leave the list's selection as it is. */
+    bool selectRowSilently = false;
+    juce::String pendingSelectedPath;
+    FilterFollowUp followUp = FilterFollowUp::none;
+};
+
+struct FilterOutcome
+{
+    /** Copies of the listed records, in catalogue order. */
+    std::vector<MIDIFileInfo> filteredFiles;
+    /** The count label's text, e.g. "1 files". */
+    juce::String countText;
+    SelectionOutcome selection;
+};
+
+/** "n files". */
+juce::String fileCountText (size_t count);
+
+/** True when the record passes the disabled-library, library view, key, tag, search and
+    analysis-result tests. For repeated calls prefer filterFiles, which prepares the
+    texts once. */
+bool recordPassesFilters (const MIDIFileInfo& record,
+                          const std::vector<Library>& libraries,
+                          const std::vector<juce::String>& recentlyPlayed,
+                          const FilterSettings& settings);
+
+/** Picks the row to select in a freshly filtered list and what the editor does next. */
+SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
+                                   const SelectionState& state);
+
+/** One filter run: the listed records (each written to standard error as a
+    "[FILTER DEBUG] Included: " line), the count text, and the restored selection. */
+FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
+                           const std::vector<Library>& libraries,
+                           const std::vector<juce::String>& recentlyPlayed,
+                           const FilterSettings& settings,
+                           const SelectionState& selection);
+} // namespace corvanta
