@@ -1,0 +1,329 @@
+#include "playback/TessaroPlugin.h"
+
+#include <cmath>
+
+namespace TessaroDetector
+{
+namespace
+{
+    constexpr int numMidiChannels = 16;
+    constexpr int allNotesOffController = 123;
+
+    // Messages are built from raw bytes so that an out-of-range channel or note from a damaged file
+    // can never produce a status byte of another kind.
+    juce::MidiMessage makeNoteOn (int channel, int note, int velocity)
+    {
+        return juce::MidiMessage (0x90 + juce::jlimit (1, numMidiChannels, channel) - 1,
+                                  juce::jlimit (0, 127, note),
+                                  juce::jlimit (1, 127, velocity));
+    }
+
+    juce::MidiMessage makeNoteOff (int channel, int note)
+    {
+        return juce::MidiMessage (0x80 + juce::jlimit (1, numMidiChannels, channel) - 1,
+                                  juce::jlimit (0, 127, note),
+                                  0);
+    }
+
+    juce::MidiMessage makeAllNotesOff (int channel)
+    {
+        return juce::MidiMessage (0xB0 + channel - 1, allNotesOffController, 0);
+    }
+
+    int transposeNote (int note, int semitones)
+    {
+        // Limiting the transpose first keeps the sum from overflowing whatever was stored.
+        return juce::jlimit (0, 127, note + juce::jlimit (-128, 128, semitones));
+    }
+
+    int scaleVelocity (int rawVelocity, float scale)
+    {
+        const float scaled = (float) rawVelocity * scale;
+
+        // Compared before the conversion: a NaN or huge product must not reach the integer cast.
+        if (! (scaled >= 1.0f))
+            return 1;
+
+        if (scaled >= 127.0f)
+            return 127;
+
+        return (int) scaled;
+    }
+
+    bool isFullChannelMessage (const juce::MidiMessage& m)
+    {
+        return m.getRawDataSize() >= 3;
+    }
+} // namespace
+
+TessaroPlugin::TessaroPlugin()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , clock (&TessaroPlugin::systemClockSeconds)
+{
+    // Room for a dense passage, so the audio thread rarely has to grow these.
+    static constexpr size_t initialCapacity = 256;
+    activeNotes.reserve (initialCapacity);
+    pendingOutput.reserve (initialCapacity);
+    blockOutput.reserve (initialCapacity);
+    startedNotes.reserve (initialCapacity);
+    releases.reserve (initialCapacity);
+}
+
+TessaroPlugin::~TessaroPlugin() = default;
+
+const juce::String TessaroPlugin::getName() const { return "Corvanta"; }
+
+void TessaroPlugin::prepareToPlay (double sampleRate, int blockSize)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = blockSize;
+}
+
+void TessaroPlugin::releaseResources()
+{
+    const std::lock_guard<std::mutex> lock (pendingOutputLock);
+    pendingOutput.clear();
+}
+
+void TessaroPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    if (needsAllNotesOff.exchange (false))
+        sendActiveNoteOffsImmediate (midi);
+
+    if (isPlaying.load() && hasSequence.load())
+        advance();
+
+    const std::lock_guard<std::mutex> lock (pendingOutputLock);
+
+    for (const auto& message : pendingOutput)
+        midi.addEvent (message, 0);
+
+    pendingOutput.clear();
+}
+
+void TessaroPlugin::advance()
+{
+    blockOutput.clear();
+    startedNotes.clear();
+    releases.clear();
+
+    {
+        const std::lock_guard<std::mutex> sequenceGuard (sequenceLock);
+
+        const double storedLength = sequenceLengthSeconds.load();
+        const double len = storedLength > 0.0 ? storedLength : 1.0;
+
+        double offs = firstNoteOffset.load();
+
+        if (! (offs >= 0.0 && offs <= len))
+            offs = 0.0;
+
+        const double now = getClockSeconds();
+        double pos = now - playbackStartTime.load();
+
+        if (! (pos >= 0.0))
+            pos = 0.0;
+
+        if (pos >= len)
+        {
+            {
+                const std::lock_guard<std::mutex> notesGuard (activeNotesLock);
+
+                for (const auto& note : activeNotes)
+                    blockOutput.push_back (makeNoteOff (note.channel, note.playedNote));
+
+                activeNotes.clear();
+            }
+
+            nextEventIndex = 0;
+            playbackStartTime = now - offs;
+            playbackPosition = offs / len;
+        }
+        else
+        {
+            playbackPosition = pos / len;
+
+            const float scale = velocityScale.load();
+            const int transpose = transposeSemitones.load();
+
+            const int numEvents = playbackSequence.getNumEvents();
+            int index = juce::jmax (0, nextEventIndex.load());
+
+            for (; index < numEvents; ++index)
+            {
+                const auto& message = playbackSequence.getEventPointer (index)->message;
+
+                if (message.getTimeStamp() > pos)
+                    break;
+
+                if (! isFullChannelMessage (message))
+                    continue;
+
+                if (message.isNoteOn())
+                {
+                    const int channel = message.getChannel();
+                    const int note = message.getNoteNumber();
+                    const int played = transposeNote (note, transpose);
+
+                    blockOutput.push_back (makeNoteOn (channel, played, scaleVelocity (message.getVelocity(), scale)));
+                    startedNotes.push_back ({ channel, note, played });
+                }
+                else if (message.isNoteOff())
+                {
+                    releases.push_back ({ message.getChannel(), message.getNoteNumber() });
+                }
+            }
+
+            nextEventIndex = index;
+
+            const std::lock_guard<std::mutex> notesGuard (activeNotesLock);
+
+            activeNotes.insert (activeNotes.end(), startedNotes.begin(), startedNotes.end());
+
+            for (const auto& release : releases)
+            {
+                auto match = std::find_if (activeNotes.begin(), activeNotes.end(), [&release] (const ActiveNote& n)
+                                           { return n.channel == release.channel && n.sourceNote == release.note; });
+
+                int noteToEnd = 0;
+
+                if (match != activeNotes.end())
+                {
+                    noteToEnd = match->playedNote;
+                    activeNotes.erase (match);
+                }
+                else
+                {
+                    noteToEnd = transposeNote (release.note, transpose);
+                }
+
+                blockOutput.push_back (makeNoteOff (release.channel, noteToEnd));
+            }
+        }
+    }
+
+    if (blockOutput.empty())
+        return;
+
+    const std::lock_guard<std::mutex> pendingGuard (pendingOutputLock);
+    pendingOutput.insert (pendingOutput.end(), blockOutput.begin(), blockOutput.end());
+}
+
+void TessaroPlugin::sendActiveNoteOffsImmediate (juce::MidiBuffer& midi)
+{
+    const std::lock_guard<std::mutex> lock (activeNotesLock);
+
+    for (const auto& note : activeNotes)
+        midi.addEvent (makeNoteOff (note.channel, note.playedNote), 0);
+
+    activeNotes.clear();
+
+    for (int channel = 1; channel <= numMidiChannels; ++channel)
+        midi.addEvent (makeAllNotesOff (channel), 0);
+}
+
+void TessaroPlugin::resetPlayback()
+{
+    const double offs = firstNoteOffset.load();
+    const double len = sequenceLengthSeconds.load();
+
+    const std::lock_guard<std::mutex> lock (sequenceLock);
+
+    const int index = playbackSequence.getNextIndexAtTime (offs);
+    nextEventIndex = index < playbackSequence.getNumEvents() ? index : 0;
+    playbackPosition = len > 0.0 ? offs / len : 0.0;
+    playbackStartTime = getClockSeconds() - offs;
+}
+
+void TessaroPlugin::seekToFraction (double fraction)
+{
+    const double seek = sequenceLengthSeconds.load() * fraction;
+
+    const std::lock_guard<std::mutex> lock (sequenceLock);
+
+    playbackStartTime = getClockSeconds() - seek;
+    playbackPosition = fraction;
+    nextEventIndex = playbackSequence.getNextIndexAtTime (seek);
+}
+
+void TessaroPlugin::loadPlaybackSequence (const juce::MidiMessageSequence& sequence,
+                                          double lengthSeconds,
+                                          double bpm,
+                                          const juce::String& path)
+{
+    needsAllNotesOff = true;
+
+    juce::MidiMessageSequence sorted (sequence);
+    sorted.sort();
+    sorted.updateMatchedPairs();
+
+    double offs = 0.0;
+
+    for (const auto* holder : sorted)
+    {
+        if (holder->message.isNoteOn() && isFullChannelMessage (holder->message))
+        {
+            offs = holder->message.getTimeStamp();
+            break;
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (sequenceLock);
+        playbackSequence.swapWith (sorted);
+        nextEventIndex = 0;
+        playbackPosition = 0.0;
+    }
+
+    // The previous sequence, now in sorted, is freed here, outside the lock.
+    firstNoteOffset = offs;
+    sequenceLengthSeconds = lengthSeconds;
+    sequenceBpm = bpm;
+    loadedFilePath = path;
+    hasSequence = true;
+}
+
+double TessaroPlugin::getClockSeconds() const { return clock(); }
+
+void TessaroPlugin::setClock (Clock newClock)
+{
+    clock = newClock != nullptr ? std::move (newClock) : Clock (&TessaroPlugin::systemClockSeconds);
+}
+
+double TessaroPlugin::systemClockSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
+
+TessaroPlugin::EditorFactory& TessaroPlugin::editorFactory()
+{
+    static EditorFactory factory;
+    return factory;
+}
+
+void TessaroPlugin::setEditorFactory (EditorFactory factory) { editorFactory() = std::move (factory); }
+
+juce::AudioProcessorEditor* TessaroPlugin::createEditor()
+{
+    auto& factory = editorFactory();
+    return factory != nullptr ? factory (*this) : nullptr;
+}
+
+bool TessaroPlugin::hasEditor() const { return editorFactory() != nullptr; }
+
+double TessaroPlugin::getTailLengthSeconds() const { return 0.0; }
+bool TessaroPlugin::acceptsMidi() const { return true; }
+bool TessaroPlugin::producesMidi() const { return true; }
+bool TessaroPlugin::isMidiEffect() const { return true; }
+int TessaroPlugin::getNumPrograms() { return 1; }
+int TessaroPlugin::getCurrentProgram() { return 0; }
+void TessaroPlugin::setCurrentProgram (int) {}
+const juce::String TessaroPlugin::getProgramName (int) { return "Default"; }
+void TessaroPlugin::changeProgramName (int, const juce::String&) {}
+
+// The player keeps no state worth restoring: every setting belongs to the editor's stores.
+void TessaroPlugin::getStateInformation (juce::MemoryBlock& destData) { destData.reset(); }
+void TessaroPlugin::setStateInformation (const void*, int) {}
+} // namespace TessaroDetector
