@@ -1,0 +1,228 @@
+#pragma once
+
+#include "catalogue/CatalogueHost.h"
+#include "catalogue/FilterFiles.h"
+#include "catalogue/FilterMenus.h"
+#include "catalogue/Library.h"
+#include "catalogue/MIDIFileInfo.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace corvanta
+{
+class LibraryWalker;
+
+/** The control values "uistate.json" holds besides the catalogue's own members. */
+struct UIStateControls
+{
+    juce::String searchText;
+    /** The filter boxes' shown texts, count suffix included: the cuts happen here. */
+    juce::String tagFilterText;
+    juce::String keyFilterText;
+    /** The sort box's selected id, 0 when none. */
+    int sortOption = 0;
+};
+
+/** What reading "uistate.json" gives the editor's controls (the catalogue members it
+    holds are applied directly). A member is set only when the store had it. */
+struct StoredControls
+{
+    bool hasSearchText = false;
+    juce::String searchText;
+    /** Present and at least 1: select this id in the sort box without notification. */
+    bool hasSortOption = false;
+    int sortOption = 0;
+};
+
+/** One entry of the analysis queue: the record it was queued for, by identity. Sorting,
+    Refresh and Remove move records; the entry keeps naming the same record. */
+struct QueuedAnalysis
+{
+    juce::String fullPath;
+    juce::String libraryName;
+};
+
+/** The library catalogue: library folders, one record per MIDI file, the filtered copy the
+    list shows, the recently played list, the walk and analysis queues, and the five stores
+    in ~/.config/Corvanta. Message thread only; no Component in here.
+
+    The editor owns one Catalogue, passes itself as the host, and forwards its catalogue
+    members here: timerCallback calls timerStep(), the chooser's callback addLibraryFolder(),
+    the library menu libraryMenuCallback(), and so on.
+
+    The data members are public so the list models can read them. Edit records' fields
+    (favourite flags) freely; add, remove or reorder records and libraries only through
+    these functions, which keep the path index and queues right. */
+class Catalogue
+{
+public:
+    static constexpr int filesPerWalkStep = 25;
+    static constexpr int filesPerAnalysisStep = 2;
+    /** The cache is saved at the 50th record analysed since the last save. */
+    static constexpr int analysedFilesPerCacheSave = 50;
+    static constexpr int maxRecentlyPlayed = 50;
+
+    explicit Catalogue (CatalogueHost& host);
+    ~Catalogue();
+
+    //==============================================================================
+    // Stores
+
+    /** ~/.config/Corvanta (JUCE's user application-data folder), not created. */
+    static juce::File getStoreFolder();
+    /** The folder (created when missing) / "libraries.json". */
+    static juce::File getSettingsFile();
+    /** The folder (created when missing) / "filecache.json". */
+    static juce::File getCacheFile();
+    /** The folder (created when missing) / "uistate.json". */
+    static juce::File getUIStateFile();
+    /** The folder / "favorites.txt" and "recently_played.txt"; the folder is not created. */
+    static juce::File getFavoritesFile();
+    static juce::File getRecentlyPlayedFile();
+
+    /** Each rewrites its whole store through a temporary file that replaces the target only
+        once everything was written. True when the store was replaced; callers may ignore
+        it. A failed write leaves the old store and every member untouched. */
+    bool saveLibraries() const;
+    bool saveFileCache() const;
+    bool saveUIState (const UIStateControls& controls) const;
+    bool saveFavorites() const;
+
+    /** The recently played update of a preview: the path moves to the front, the list is
+        cut to 50 entries and "recently_played.txt" is rewritten. */
+    void addToRecentlyPlayed (const juce::String& fullPath);
+
+    //==============================================================================
+    // Start-up, in the editor constructor's order
+
+    /** Reads "uistate.json": sets selectedLibraryIndex, pendingSelectedPath,
+        pendingTagFilter and pendingKeyFilter (key cut), and returns the search text and
+        sort option for the controls. A missing or malformed store changes nothing. */
+    StoredControls readUIState();
+
+    /** Rebuilds libraries and allFiles from "libraries.json" and "filecache.json", queues
+        the remaining work, then asks the host to filter, rebuild the menus and repaint;
+        starts the first walk when the cache gave no record. */
+    void loadLibraries();
+
+    /** Marks favourites from "favorites.txt". Paths without a record are kept, so the next
+        saveFavorites writes them again and records created later take their star. */
+    void readFavorites();
+
+    /** Replaces recentlyPlayed with the non-empty lines of "recently_played.txt". */
+    void readRecentlyPlayed();
+
+    //==============================================================================
+    // Libraries and walking
+
+    /** The folder chooser's result: an existing folder that is, lies inside, or contains a
+        library rescans (or takes over) that library; any other existing folder becomes a
+        new library. A missing or empty path does nothing. */
+    void addLibraryFolder (const juce::File& folder);
+
+    /** Requests a walk of the library at that position (queued while another walk runs). */
+    void scanLibrary (size_t libraryIndex);
+
+    /** The library row's pop-up menu: 1 Reveal, 2 Refresh, 3 Enable/Disable, 4 Remove;
+        0 (dismissed) or a position that names no library does nothing. */
+    void libraryMenuCallback (int itemId, size_t libraryIndex);
+
+    /** One tick of background work: the walk step, then the analysis step. */
+    void timerStep();
+    /** Up to 25 MIDI files of the running walk. */
+    void walkStep();
+    /** Up to 2 queued records analysed, then the cache save rule. */
+    void analysisStep();
+
+    /** The note analysis run by the analysis step; corvanta::analyzeFile unless a test
+        puts its own here. */
+    std::function<void (MIDIFileInfo&)> analyzer;
+
+    //==============================================================================
+    // Sorting, filtering and the filter menus (the editor supplies its controls' values)
+
+    void sortFiles (int sortId, bool ascending);
+
+    /** Rebuilds filteredFiles and restores the selection (selectedFileIndex and
+        pendingSelectedPath updated here). settings.selectedLibraryIndex is ignored: the
+        catalogue's own is used. The outcome's filteredFiles is left empty (the records are
+        in the member); apply its countText and selection. */
+    FilterOutcome filterFiles (const FilterSettings& settings, bool fileLoaded);
+
+    /** The key and tag filter boxes' contents; shownText is the box's current text. Takes
+        up pendingKeyFilter / pendingTagFilter when the menu used it. */
+    FilterMenu buildKeyFilterMenu (const juce::String& shownText);
+    FilterMenu buildTagFilterMenu (const juce::String& shownText);
+
+    //==============================================================================
+    // Queries for the library and file lists
+
+    /** Analysed and total numbers of the records that belong to the library. */
+    struct Progress
+    {
+        int analysed = 0;
+        int total = 0;
+    };
+    Progress libraryProgress (size_t libraryIndex) const;
+
+    /** Some queued analysis names a record of this library. */
+    bool hasQueuedAnalysis (size_t libraryIndex) const;
+
+    /** Position in allFiles of the first record with this full path, or -1. */
+    int findRecord (const juce::String& fullPath) const;
+
+    //==============================================================================
+    // The catalogue members
+
+    std::vector<Library> libraries;
+    std::vector<MIDIFileInfo> allFiles;
+    std::vector<MIDIFileInfo> filteredFiles;
+    std::vector<juce::String> recentlyPlayed;
+    int selectedLibraryIndex = 0;
+    int selectedFileIndex = -1;
+    juce::String pendingSelectedPath;
+    juce::String pendingKeyFilter, pendingTagFilter;
+    std::deque<QueuedAnalysis> analysisQueue;
+    /** Positions in libraries waiting for a walk, first in first out, never twice. */
+    std::vector<size_t> scanQueue;
+    bool isScanning = false;
+    size_t scanningLibraryIndex = 0;
+    int filesAnalyzedSinceSave = 0;
+
+private:
+    CatalogueHost& host;
+    std::unique_ptr<LibraryWalker> scanIterator;
+
+    /** Favourite paths read from "favorites.txt" that no record carries (yet). */
+    juce::StringArray favoritesWithoutRecord;
+
+    /** fullPath -> position of its first record; rebuilt after records move. */
+    mutable std::unordered_map<juce::String, size_t> pathIndex;
+    mutable bool pathIndexValid = false;
+
+    mutable std::vector<Progress> progressCache;
+    mutable bool progressValid = false;
+
+    void recordsMoved();
+    void ensurePathIndex() const;
+    void appendRecord (MIDIFileInfo record);
+    void enqueueAnalysis (const MIDIFileInfo& record);
+    void purgeQueueOfMissingRecords();
+    void startNextQueuedWalk();
+    void startWalk (size_t libraryIndex);
+    void stopWalk();
+    void eraseRecordsOf (const Library& library);
+    void rescanLibrary (size_t libraryIndex);
+    void chooseRowAfterScanRequest();
+    void refreshLibrary (size_t libraryIndex);
+    void toggleLibraryEnabled (size_t libraryIndex);
+    void removeLibrary (size_t libraryIndex);
+    int firstUnanalysedRecord (const juce::String& fullPath) const;
+
+    JUCE_DECLARE_NON_COPYABLE (Catalogue)
+};
+} // namespace corvanta
