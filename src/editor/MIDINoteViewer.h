@@ -64,6 +64,10 @@ public:
     /** The colour of a note bar of this velocity with the velocity factor applied. */
     static juce::Colour noteColour (int velocity, float velocityFactor);
 
+    /** Where the hover tooltip is drawn for hoveredNote at lastMousePosition: right of and
+        above the pointer, flipped left near the right edge and below near the top. */
+    juce::Rectangle<int> getTooltipBounds() const;
+
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -75,14 +79,14 @@ public:
 private:
     bool hasEvents() const noexcept;
     double pixelsPerSecond (int rollWidth) const noexcept;
-    float rowHeight() const noexcept;
-    float rowTop (int noteNumber) const noexcept;
+    float rowHeight (int low, int high) const noexcept;
+    float rowTop (int noteNumber, int low, float height) const noexcept;
     void zoomAbout (float mouseX, float newZoom);
 
-    void paintKeys (juce::Graphics& g, int gutter) const;
-    void paintNotes (juce::Graphics& g, int gutter) const;
+    void paintKeys (juce::Graphics& g, int gutter, int low, int high) const;
+    void paintNotes (juce::Graphics& g, int gutter, int low, int high) const;
     void paintChordLabel (juce::Graphics& g, int gutter) const;
-    void paintTooltip (juce::Graphics& g, int gutter) const;
+    void paintTooltip (juce::Graphics& g) const;
     void paintExpandButton (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteViewer)

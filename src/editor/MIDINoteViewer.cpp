@@ -1,0 +1,567 @@
+#include "editor/MIDINoteViewer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvanta
+{
+namespace
+{
+    const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+    constexpr juce::uint32 backgroundColour = 0xff1e1e1e;
+    constexpr juce::uint32 outlineColour = 0xff3a3a3a;
+    constexpr juce::uint32 activeKeyColour = 0xffffa500;
+    constexpr juce::uint32 blackKeyColour = 0xff222222;
+    constexpr juce::uint32 whiteKeyColour = 0xffe8e8e8;
+    constexpr juce::uint32 keyOutlineColour = 0xff444444;
+    constexpr juce::uint32 blackLaneColour = 0xff161616;
+    constexpr juce::uint32 quietNoteColour = 0xff22cc55;
+    constexpr juce::uint32 loudNoteColour = 0xffcc3333;
+    constexpr juce::uint32 emptyTextColour = 0xff808080;
+    constexpr juce::uint32 chordBoxColour = 0xcc000000;
+    constexpr juce::uint32 tooltipColour = 0xff333333;
+    constexpr juce::uint32 expandFillColour = 0x99333333;
+    constexpr juce::uint32 expandOutlineColour = 0xff555555;
+
+    constexpr int keyWidth = 38;
+    constexpr double unendedNoteSeconds = 0.1;
+    constexpr float minBarWidth = 2.0f;
+    constexpr float tooltipFontHeight = 12.0f;
+
+    bool isBlackKey (int noteNumber) noexcept
+    {
+        switch (((noteNumber % 12) + 12) % 12)
+        {
+            case 1:
+            case 3:
+            case 6:
+            case 8:
+            case 10:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    int pitchClass (int noteNumber) noexcept { return ((noteNumber % 12) + 12) % 12; }
+
+    // A bar as drawn: from its note-on to the first later note-off of the same pitch on
+    // any channel. One pass keeps painting linear in the length of the sequence.
+    struct DrawnNote
+    {
+        int noteNumber;
+        int velocity;
+        double start;
+        double end;
+    };
+
+    std::vector<DrawnNote> collectDrawnNotes (const juce::MidiMessageSequence& sequence)
+    {
+        std::vector<DrawnNote> notes;
+        std::vector<size_t> open[128];
+
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            const auto& message = sequence.getEventPointer (i)->message;
+            const auto noteNumber = message.getNoteNumber();
+
+            if (message.isNoteOn())
+            {
+                open[noteNumber].push_back (notes.size());
+                notes.push_back ({ noteNumber, message.getVelocity(), message.getTimeStamp(), -1.0 });
+            }
+            else if (message.isNoteOff (true))
+            {
+                for (auto index : open[noteNumber])
+                    notes[index].end = message.getTimeStamp();
+                open[noteNumber].clear();
+            }
+        }
+
+        for (auto& pending : open)
+            for (auto index : pending)
+                notes[index].end = notes[index].start + unendedNoteSeconds;
+
+        return notes;
+    }
+} // namespace
+
+MIDINoteViewer::MIDINoteViewer()
+{
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+}
+
+void MIDINoteViewer::setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds)
+{
+    sequence = newSequence;
+    // An endless or undefined length would make every pixel position undefined as well.
+    sequenceLength = (std::isfinite (lengthSeconds) && lengthSeconds > 0.0) ? lengthSeconds : 1.0;
+    zoom = 1.0f;
+    scrollOffset = 0.0f;
+
+    if (! hasEvents())
+    {
+        minNote = 0;
+        maxNote = 127;
+    }
+    else
+    {
+        int lowest = 128, highest = -1;
+
+        for (int i = 0; i < sequence->getNumEvents(); ++i)
+        {
+            const auto& message = sequence->getEventPointer (i)->message;
+
+            if (message.isNoteOn())
+            {
+                lowest = std::min (lowest, message.getNoteNumber());
+                highest = std::max (highest, message.getNoteNumber());
+            }
+        }
+
+        if (highest < 0)
+        {
+            minNote = 60;
+            maxNote = 72;
+        }
+        else
+        {
+            minNote = lowest >= 1 ? lowest - 1 : lowest;
+            maxNote = highest <= 126 ? highest + 1 : highest;
+        }
+    }
+
+    repaint();
+}
+
+juce::String MIDINoteViewer::getNoteNameFromMidi (int noteNumber)
+{
+    // Floor division keeps the name and octave consistent for the odd negative number.
+    const int octave = (noteNumber - pitchClass (noteNumber)) / 12 - 1;
+    return juce::String (noteNames[pitchClass (noteNumber)]) + juce::String (octave);
+}
+
+juce::String MIDINoteViewer::detectChordName (const std::vector<int>& notes)
+{
+    if (notes.empty())
+        return {};
+
+    if (notes.size() == 1)
+        return getNoteNameFromMidi (notes.front());
+
+    const int lowest = *std::min_element (notes.begin(), notes.end());
+    bool present[12] = {};
+    int distinct = 0;
+
+    for (int n : notes)
+    {
+        auto& seen = present[(size_t) pitchClass (n)];
+        distinct += seen ? 0 : 1;
+        seen = true;
+    }
+
+    if (distinct == 1)
+        return getNoteNameFromMidi (lowest);
+
+    const int root = pitchClass (lowest);
+    bool interval[12] = {};
+    int intervalCount = 0;
+    int onlyInterval = 0;
+
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        const int i = (pc - root + 12) % 12;
+
+        if (present[(size_t) pc] && i > 0)
+        {
+            interval[(size_t) i] = true;
+            ++intervalCount;
+            onlyInterval = i;
+        }
+    }
+
+    struct Rule
+    {
+        std::initializer_list<int> intervals;
+        const char* suffix;
+    };
+
+    static const Rule rules[] = {
+        { { 4, 7, 11 }, "maj7" },
+        { { 3, 7, 10 }, "m7" },
+        { { 4, 7, 10 }, "7" },
+        { { 3, 6, 9 }, "dim7" },
+        { { 3, 6, 10 }, "m7b5" },
+        { { 4, 8, 11 }, "maj7#5" },
+        { { 4, 7 }, "" },
+        { { 3, 7 }, "m" },
+        { { 3, 6 }, "dim" },
+        { { 4, 8 }, "aug" },
+        { { 2, 7 }, "sus2" },
+        { { 5, 7 }, "sus4" },
+    };
+
+    const juce::String rootName (noteNames[root]);
+
+    for (const auto& rule : rules)
+        if (std::all_of (rule.intervals.begin(), rule.intervals.end(), [&] (int i)
+                         { return interval[(size_t) i]; }))
+            return rootName + rule.suffix;
+
+    if (interval[7] && ! interval[3] && ! interval[4])
+        return rootName + "5";
+
+    if (intervalCount == 1)
+    {
+        static const char* const intervalSuffixes[] = { "", "(m2)", "(M2)", "(m3)", "(M3)", "(P4)", "(tri)", "", "(m6)", "(M6)", "(m7)", "(M7)" };
+
+        if (*intervalSuffixes[onlyInterval] != 0)
+            return rootName + intervalSuffixes[onlyInterval];
+    }
+
+    juce::StringArray names;
+
+    for (int n : notes)
+        names.add (getNoteNameFromMidi (n));
+
+    return names.joinIntoString (" ");
+}
+
+juce::Colour MIDINoteViewer::noteColour (int velocity, float velocityFactor)
+{
+    const auto scaled = (double) velocity * (double) velocityFactor;
+    const auto v = std::isfinite (scaled) ? juce::jlimit (0.0, 127.0, std::round (scaled)) : 0.0;
+    return juce::Colour (quietNoteColour).interpolatedWith (juce::Colour (loudNoteColour), (float) (v / 127.0));
+}
+
+bool MIDINoteViewer::hasEvents() const noexcept
+{
+    return sequence != nullptr && sequence->getNumEvents() > 0;
+}
+
+double MIDINoteViewer::pixelsPerSecond (int rollWidth) const noexcept
+{
+    return (double) zoom * (double) rollWidth / sequenceLength;
+}
+
+float MIDINoteViewer::rowHeight (int low, int high) const noexcept
+{
+    return (float) getHeight() / (float) std::max (1, high - low + 1);
+}
+
+float MIDINoteViewer::rowTop (int noteNumber, int low, float height) const noexcept
+{
+    return (float) getHeight() - (float) (noteNumber - low + 1) * height;
+}
+
+void MIDINoteViewer::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const int gutter = std::min (gutterWidth, width);
+
+    g.fillAll (juce::Colour (backgroundColour));
+    g.setColour (juce::Colour (outlineColour));
+    g.drawRect (getLocalBounds(), 1);
+
+    const bool showing = hasEvents();
+    // Without notes the full keyboard is shown, whatever range was picked before.
+    const int low = showing ? minNote : 0;
+    const int high = showing ? maxNote : 127;
+
+    paintKeys (g, gutter, low, high);
+
+    if (showing)
+        paintNotes (g, gutter, low, high);
+
+    if (! showing)
+    {
+        g.setColour (juce::Colour (emptyTextColour));
+        g.setFont (juce::Font (14.0f));
+        g.drawText ("No MIDI file selected", juce::Rectangle<int> (gutter, 0, width - gutter, getHeight()), juce::Justification::centred, false);
+    }
+
+    if (playPosition >= 0.0 && playPosition <= 1.0 && getHeight() >= 1)
+    {
+        const auto pps = pixelsPerSecond (width - gutter);
+        const auto x = (double) gutter + playPosition * sequenceLength * pps - (double) scrollOffset * pps;
+
+        if (std::abs (x) < 1.0e9)
+        {
+            g.setColour (juce::Colours::white);
+            g.fillRect ((int) x, 0, 1, getHeight());
+        }
+    }
+
+    if (showing && ! activeNotes.empty())
+        paintChordLabel (g, gutter);
+
+    if (hoveredNote >= 0)
+        paintTooltip (g);
+
+    paintExpandButton (g);
+}
+
+void MIDINoteViewer::paintKeys (juce::Graphics& g, int gutter, int low, int high) const
+{
+    const float rh = rowHeight (low, high);
+    const int width = getWidth();
+
+    for (int n = low; n <= high; ++n)
+    {
+        const float top = rowTop (n, low, rh);
+        const bool active = std::find (activeNotes.begin(), activeNotes.end(), n) != activeNotes.end();
+        const juce::Rectangle<int> key (0, (int) top, keyWidth, (int) rh);
+
+        g.setColour (juce::Colour (active ? activeKeyColour : (isBlackKey (n) ? blackKeyColour : whiteKeyColour)));
+        g.fillRect (key);
+        g.setColour (juce::Colour (keyOutlineColour));
+        g.drawRect (key, 1);
+
+        if (rh >= 8.0f && pitchClass (n) == 0)
+        {
+            g.setColour (juce::Colours::black);
+            g.setFont (juce::Font (std::min (rh - 2.0f, 10.0f)));
+            g.drawText (getNoteNameFromMidi (n), juce::Rectangle<float> (2.0f, top, 34.0f, rh), juce::Justification::centredLeft, true);
+        }
+    }
+
+    g.setColour (juce::Colour (blackLaneColour));
+
+    for (int n = low; n <= high; ++n)
+        if (isBlackKey (n))
+            g.fillRect (juce::Rectangle<float> ((float) gutter, rowTop (n, low, rh), (float) (width - gutter), rh));
+}
+
+void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int high) const
+{
+    const int width = getWidth();
+    const auto pps = pixelsPerSecond (width - gutter);
+    const float rh = rowHeight (low, high);
+
+    for (const auto& note : collectDrawnNotes (*sequence))
+    {
+        if (note.noteNumber < low || note.noteNumber > high)
+            continue;
+
+        auto x = (float) ((double) gutter + note.start * pps - (double) scrollOffset * pps);
+        auto barWidth = std::max ((float) ((note.end - note.start) * pps), minBarWidth);
+
+        if (x + barWidth < (float) gutter || x > (float) width)
+            continue;
+
+        if (x < (float) gutter)
+        {
+            barWidth = x + barWidth - (float) gutter;
+            x = (float) gutter;
+
+            if (barWidth < minBarWidth)
+                continue;
+        }
+
+        g.setColour (note.noteNumber == hoveredNote ? juce::Colours::white : noteColour (note.velocity, velocityScale));
+        g.fillRoundedRectangle (x, rowTop (note.noteNumber, low, rh) + 1.0f, barWidth, rh - 2.0f, 2.0f);
+    }
+}
+
+void MIDINoteViewer::paintChordLabel (juce::Graphics& g, int gutter) const
+{
+    const auto label = detectChordName (activeNotes);
+    const juce::Font font (14.0f);
+    const auto labelWidth = (int) std::ceil (font.getStringWidthFloat (label));
+
+    g.setColour (juce::Colour (chordBoxColour));
+    g.fillRoundedRectangle ((float) (gutter + 5), 5.0f, (float) (labelWidth + 16), 22.0f, 4.0f);
+    g.setColour (juce::Colour (activeKeyColour));
+    g.setFont (font);
+    g.drawText (label, juce::Rectangle<int> (gutter + 13, 5, getWidth() - gutter - 20, 22), juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<int> MIDINoteViewer::getTooltipBounds() const
+{
+    const auto textWidth = (int) std::ceil (juce::Font (tooltipFontHeight).getStringWidthFloat (getNoteNameFromMidi (hoveredNote)));
+    const int boxWidth = textWidth + 10;
+    const int gutter = std::min (gutterWidth, getWidth());
+    const int mx = lastMousePosition.x, my = lastMousePosition.y;
+
+    const int boxX = mx + 10 + boxWidth > getWidth() - gutter ? mx - textWidth - 20 : mx + 10;
+    const int boxY = my < 23 ? my + 10 : my - 23;
+    return { boxX, boxY, boxWidth, 18 };
+}
+
+void MIDINoteViewer::paintTooltip (juce::Graphics& g) const
+{
+    const auto box = getTooltipBounds();
+
+    g.setColour (juce::Colour (tooltipColour));
+    g.fillRoundedRectangle (box.toFloat(), 4.0f);
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (tooltipFontHeight));
+    g.drawText (getNoteNameFromMidi (hoveredNote), box, juce::Justification::centred, false);
+}
+
+void MIDINoteViewer::paintExpandButton (juce::Graphics& g) const
+{
+    const juce::Rectangle<int> button (getWidth() - 34, getHeight() - 34, 28, 28);
+
+    g.setColour (juce::Colour (expandFillColour));
+    g.fillRoundedRectangle (button.toFloat(), 4.0f);
+    g.setColour (juce::Colour (expandOutlineColour));
+    g.drawRoundedRectangle (button.toFloat(), 4.0f, 1.0f);
+
+    const float l = (float) button.getX() + 6.0f, t = (float) button.getY() + 6.0f;
+    const float r = l + 16.0f, b = t + 16.0f;
+    auto line = [&g] (float x1, float y1, float x2, float y2)
+    { g.drawLine (x1, y1, x2, y2, 2.0f); };
+
+    g.setColour (juce::Colours::white);
+
+    if (! isExpanded)
+    {
+        line (l, t, l + 5, t);
+        line (l, t, l, t + 5);
+        line (r, t, r - 5, t);
+        line (r, t, r, t + 5);
+        line (l, b, l + 5, b);
+        line (l, b, l, b - 5);
+        line (r, b, r - 5, b);
+        line (r, b, r, b - 5);
+    }
+    else
+    {
+        line (l, t + 4, l + 5, t);
+        line (l, t + 4, l + 4, t + 4);
+        line (l, t + 4, l, t);
+        line (r, b - 4, r - 5, b);
+        line (r, b - 4, r - 4, b - 4);
+        line (r, b - 4, r, b);
+    }
+}
+
+void MIDINoteViewer::resized()
+{
+    expandButtonBounds = { getWidth() - 34, getHeight() - 34, 28, 28 };
+}
+
+void MIDINoteViewer::mouseMove (const juce::MouseEvent& event)
+{
+    const auto pos = event.getPosition();
+    setMouseCursor (expandButtonBounds.contains (pos) ? juce::MouseCursor::PointingHandCursor
+                                                      : juce::MouseCursor::CrosshairCursor);
+
+    if (! hasEvents())
+    {
+        hoveredNote = -1;
+        return;
+    }
+
+    lastMousePosition = pos;
+    int found = -1;
+
+    if (pos.x >= gutterWidth)
+    {
+        const auto pps = pixelsPerSecond (std::max (getWidth() - gutterWidth, 0));
+        const float rh = rowHeight (minNote, maxNote);
+
+        for (int i = 0; i < sequence->getNumEvents() && found < 0; ++i)
+        {
+            const auto& message = sequence->getEventPointer (i)->message;
+
+            if (! message.isNoteOn())
+                continue;
+
+            const auto start = message.getTimeStamp();
+            const int offIndex = sequence->getIndexOfMatchingKeyUp (i);
+            const auto length = offIndex >= 0 ? sequence->getEventTime (offIndex) - start : unendedNoteSeconds;
+            const auto x = (double) gutterWidth + start * pps - (double) scrollOffset * pps;
+            const auto top = rowTop (message.getNoteNumber(), minNote, rh);
+
+            if (pos.x >= x && pos.x <= x + std::max (length * pps, (double) minBarWidth)
+                && pos.y >= top && pos.y < top + rh)
+                found = message.getNoteNumber();
+        }
+    }
+
+    if (found != hoveredNote)
+    {
+        hoveredNote = found;
+        repaint();
+    }
+}
+
+void MIDINoteViewer::mouseExit (const juce::MouseEvent&)
+{
+    if (hoveredNote != -1)
+    {
+        hoveredNote = -1;
+        repaint();
+    }
+}
+
+void MIDINoteViewer::mouseDown (const juce::MouseEvent& event)
+{
+    const auto pos = event.getPosition();
+
+    if (expandButtonBounds.contains (pos))
+    {
+        if (onExpand)
+            onExpand();
+        return;
+    }
+
+    if (event.mods.isRightButtonDown())
+    {
+        zoom = 1.0f;
+        scrollOffset = 0.0f;
+        repaint();
+        return;
+    }
+
+    if (event.mods.isLeftButtonDown() && pos.x > gutterWidth && sequenceLength > 0.0 && onSeek)
+    {
+        const auto pps = pixelsPerSecond (getWidth() - gutterWidth);
+
+        // A roll narrower than the gutter has no time axis to seek along.
+        if (pps > 0.0)
+            onSeek (juce::jlimit (0.0, 1.0, ((double) scrollOffset * pps + (pos.x - gutterWidth)) / pps / sequenceLength));
+    }
+}
+
+void MIDINoteViewer::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (wheel.deltaY == 0.0f || ! std::isfinite (wheel.deltaY))
+        return;
+
+    const auto newZoom = juce::jlimit (minZoom, maxZoom, zoom + 0.3f * wheel.deltaY);
+
+    if (newZoom != zoom)
+        zoomAbout (event.position.x, newZoom);
+}
+
+void MIDINoteViewer::mouseMagnify (const juce::MouseEvent& event, float scaleFactor)
+{
+    if (! std::isfinite (scaleFactor))
+        return;
+
+    const auto newZoom = juce::jlimit (minZoom, maxZoom, zoom * scaleFactor);
+
+    if (newZoom != zoom)
+        zoomAbout (event.position.x, newZoom);
+}
+
+void MIDINoteViewer::zoomAbout (float mouseX, float newZoom)
+{
+    const int rollWidth = getWidth() - gutterWidth;
+    const auto u = (double) mouseX - gutterWidth;
+    const auto oldPps = pixelsPerSecond (rollWidth);
+    const auto timeUnderMouse = oldPps > 0.0 ? (double) scrollOffset + u / oldPps : (double) scrollOffset;
+
+    zoom = newZoom;
+
+    const auto newPps = pixelsPerSecond (rollWidth);
+    const auto wanted = newPps > 0.0 ? timeUnderMouse - u / newPps : timeUnderMouse;
+    const auto maxScroll = std::max ((1.0 - 1.0 / (double) zoom) * sequenceLength, 0.0);
+    scrollOffset = (float) juce::jlimit (0.0, maxScroll, wanted);
+    repaint();
+}
+} // namespace corvanta
