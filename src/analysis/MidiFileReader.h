@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace corvanta
+{
+namespace midiFileReader
+{
+    /** JUCE's reader takes at most this many bytes of a stream. */
+    static constexpr size_t maxFileBytes = 200 * 1024 * 1024;
+
+    /** Files with more events than this are refused: JUCE keeps every event as its own heap
+        object (about 60 bytes each, twice over while a track is added), so a hostile file of
+        two-byte events would otherwise need thirty times its size and more. */
+    static constexpr int maxEvents = 1000000;
+
+    /** Reads a whole Standard MIDI File with juce::MidiFile (times left in ticks, no note-off
+        matching). False when JUCE refuses the bytes or the file holds more than maxEvents. */
+    bool read (juce::InputStream& source, juce::MidiFile& result);
+
+    /** The number of events JUCE would read from these bytes, counting stops just past limit. */
+    int countEvents (const juce::uint8* data, size_t size, int limit);
+} // namespace midiFileReader
+} // namespace corvanta

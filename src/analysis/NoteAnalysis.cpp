@@ -1,0 +1,257 @@
+#include "analysis/NoteAnalysis.h"
+
+#include "analysis/GeneralMidiInstruments.h"
+#include "analysis/KeyDetection.h"
+#include "analysis/MidiFileReader.h"
+#include "analysis/MidiTempo.h"
+#include "analysis/TempoMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <locale>
+#include <sstream>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    #include <sys/stat.h>
+#endif
+
+namespace corvanta
+{
+namespace
+{
+    static constexpr double chordWindowSeconds = 0.02;
+
+    struct NoteEvent
+    {
+        double time;
+        int noteNumber;
+    };
+
+    struct ChordCounts
+    {
+        int chords = 0;
+        int singles = 0;
+    };
+
+    /** One diagnostic line at a time, written whole and flushed, so that each line costs
+        one write however the target stream buffers. */
+    class DiagnosticLog
+    {
+    public:
+        explicit DiagnosticLog (std::ostream& target)
+            : out (target) { line.imbue (std::locale::classic()); }
+
+        template <typename... Parts>
+        void write (const Parts&... parts)
+        {
+            line.str ({});
+            (line << ... << parts) << '\n';
+            const auto text = line.str();
+            out.write (text.data(), (std::streamsize) text.size());
+            out.flush();
+        }
+
+    private:
+        std::ostream& out;
+        std::ostringstream line;
+    };
+
+    bool isNoteOnWithVelocity (const juce::MidiMessage& m) noexcept
+    {
+        const auto* raw = m.getRawData();
+        return m.getRawDataSize() >= 3 && (raw[0] & 0xf0) == 0x90 && raw[2] > 0;
+    }
+
+    // A FIFO or device would block the read or never end; only regular files are opened.
+    bool isRegularFile (const juce::File& file)
+    {
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#else
+        return file.existsAsFile();
+#endif
+    }
+
+    ChordCounts groupChords (const std::vector<NoteEvent>& events)
+    {
+        ChordCounts counts;
+
+        for (size_t start = 0; start < events.size();)
+        {
+            const double groupTime = events[start].time;
+            bool severalNotes = false;
+            size_t end = start + 1;
+
+            for (; end < events.size() && events[end].time - groupTime <= chordWindowSeconds; ++end)
+                severalNotes = severalNotes || events[end].noteNumber != events[start].noteNumber;
+
+            ++(severalNotes ? counts.chords : counts.singles);
+            start = end;
+        }
+
+        return counts;
+    }
+
+    juce::String firstInstrument (const juce::MidiFile& file)
+    {
+        for (int t = 0; t < file.getNumTracks(); ++t)
+        {
+            for (const auto* holder : *file.getTrack (t))
+            {
+                const auto& m = holder->message;
+                if (m.getRawDataSize() >= 2 && (m.getRawData()[0] & 0xf0) == 0xc0)
+                {
+                    // A program number outside 0..127 names nothing: try the next track.
+                    if (const auto* name = gmInstruments::name (m.getRawData()[1]))
+                        return name;
+                    break;
+                }
+            }
+        }
+
+        return "---";
+    }
+
+    void setLength (MIDIFileInfo& record, const juce::MidiFile& file, const TempoMap& tempoMap)
+    {
+        double last = 0.0;
+        for (int t = 0; t < file.getNumTracks(); ++t)
+        {
+            const auto* track = file.getTrack (t);
+            if (track->getNumEvents() > 0)
+                last = std::max (last, tempoMap.toSeconds (track->getEndTime()));
+        }
+
+        const double beatsPerSecond = record.bpm > 0.0 ? record.bpm / 60.0 : 2.0;
+        const double bars = std::max (1.0, std::ceil (last * beatsPerSecond / 4.0));
+        record.durationBeats = 4.0 * bars;
+        record.duration = record.durationBeats / beatsPerSecond;
+    }
+
+    void addTags (MIDIFileInfo& record, const KeyMatch& match)
+    {
+        const auto keyTag = match.keyTag();
+        if (! record.tags.contains (keyTag))
+            record.tags.insert (0, keyTag);
+
+        const auto roundedBpm = (juce::int64) std::round (record.bpm);
+        if (roundedBpm >= 1)
+            record.tags.add (juce::String (roundedBpm) + " BPM");
+
+        if (record.containsChords && ! record.tags.contains ("Chords"))
+            record.tags.add ("Chords");
+    }
+} // namespace
+
+void analyzeFile (MIDIFileInfo& record)
+{
+    analyzeFile (record, std::cerr);
+}
+
+void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
+{
+    const auto& path = record.fullPath;
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    {
+        record.analyzed = true;
+        return;
+    }
+
+    const juce::File file (path);
+    if (! file.exists() || file.isDirectory())
+    {
+        record.analyzed = true;
+        return;
+    }
+
+    record.fileSize = file.getSize();
+
+    juce::MidiFile midi;
+    {
+        std::unique_ptr<juce::FileInputStream> stream;
+        if (isRegularFile (file))
+            stream = std::make_unique<juce::FileInputStream> (file);
+
+        if (stream == nullptr || ! stream->openedOk())
+        {
+            record.analyzed = true;
+            return;
+        }
+
+        if (! midiFileReader::read (*stream, midi))
+        {
+            record.analyzed = true;
+            return;
+        }
+    }
+
+    const auto tempoMap = TempoMap::build (midi);
+    if (! tempoMap)
+    {
+        record.analyzed = true;
+        return;
+    }
+
+    keyDetection::PitchClassCounts counts {};
+    size_t noteOnCount = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        for (const auto* holder : *midi.getTrack (t))
+        {
+            if (isNoteOnWithVelocity (holder->message))
+            {
+                ++counts[(size_t) (holder->message.getRawData()[1] % 12)];
+                ++noteOnCount;
+            }
+        }
+    }
+    record.containsChords = false;
+    record.containsSingleNotes = false;
+
+    const auto match = keyDetection::findBestKey (counts);
+    record.key = match.keyName();
+    record.relativeKey = match.relativeKey();
+
+    record.bpm = midiTempo::fileBpm (midi);
+    setLength (record, midi, *tempoMap);
+
+    std::vector<NoteEvent> notes;
+    notes.reserve (noteOnCount);
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* holder : *midi.getTrack (t))
+            if (isNoteOnWithVelocity (holder->message))
+                notes.push_back ({ tempoMap->toSeconds (holder->message.getTimeStamp()), holder->message.getRawData()[1] });
+
+    DiagnosticLog log (logStream);
+    const auto name = record.fileName.toStdString();
+    log.write ("[ANALYSIS DEBUG] File: ", name, " noteEvents.size()=", notes.size());
+
+    if (! notes.empty())
+    {
+        for (const auto& note : notes)
+            log.write ("  timestamp=", note.time, " noteNumber=", note.noteNumber);
+
+        std::stable_sort (notes.begin(), notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
+                          { return a.time < b.time; });
+        log.write ("[CHORD DEBUG] File: ", name, " has ", notes.size(), " note events");
+
+        const auto chords = groupChords (notes);
+        record.containsChords = chords.chords > 0;
+        record.containsSingleNotes = chords.singles > 0;
+        const int chordsFlag = record.containsChords ? 1 : 0;
+        const int singlesFlag = record.containsSingleNotes ? 1 : 0;
+
+        log.write ("[CHORD DEBUG] chordCount=", chords.chords, " singleNoteCount=", chords.singles);
+        log.write ("[CHORD DEBUG] containsChords=", chordsFlag, " containsSingleNotes=", singlesFlag);
+        log.write ("[ChordDetect] ", name, ": events=", notes.size(), " chords=", chords.chords, " singles=", chords.singles, " containsChords=", chordsFlag, " containsSingleNotes=", singlesFlag);
+    }
+
+    record.instrument = firstInstrument (midi);
+    record.mood = keyDetection::moodFor (record.key, record.bpm);
+    addTags (record, match);
+    record.analyzed = true;
+}
+} // namespace corvanta

@@ -1,0 +1,245 @@
+#include "analysis/MidiFileReader.h"
+#include "analysis/NoteAnalysis.h"
+#include "fixtures/MidiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using corvanta::MIDIFileInfo;
+using corvanta::test::MidiFixture;
+
+namespace
+{
+class NoteAnalysisFailure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvanta-analysis-failure", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    // A record as the walk leaves it: what the name gave, with a marker file size.
+    static MIDIFileInfo walkedRecord (const juce::String& path)
+    {
+        MIDIFileInfo record;
+        record.fileName = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+        record.fullPath = path;
+        record.key = "D Minor";
+        record.libraryName = "Packs";
+        record.fileSize = 777;
+        record.tags = { "D Minor", "Bassline" };
+        return record;
+    }
+
+    static void expectOnlyAnalysedAndSize (const MIDIFileInfo& after, const MIDIFileInfo& before, juce::int64 size)
+    {
+        EXPECT_TRUE (after.analyzed);
+        EXPECT_EQ (after.fileSize, size);
+        EXPECT_EQ (after.key, before.key);
+        EXPECT_EQ (after.relativeKey, before.relativeKey);
+        EXPECT_EQ (after.bpm, before.bpm);
+        EXPECT_EQ (after.duration, before.duration);
+        EXPECT_EQ (after.durationBeats, before.durationBeats);
+        EXPECT_EQ (after.instrument, before.instrument);
+        EXPECT_EQ (after.mood, before.mood);
+        EXPECT_EQ (after.tags, before.tags);
+        EXPECT_EQ (after.containsChords, before.containsChords);
+        EXPECT_EQ (after.containsSingleNotes, before.containsSingleNotes);
+        EXPECT_EQ (after.libraryName, before.libraryName);
+    }
+
+    juce::File folder;
+};
+
+struct FailureCase
+{
+    const char* name;
+    std::function<juce::String (const juce::File& folder)> makePath; // empty text: skip the case
+    bool sizeWritten;
+};
+
+juce::String writeFile (const juce::File& file, const void* data, size_t size)
+{
+    return corvanta::test::writeBytes (file, data, size) ? file.getFullPathName() : juce::String ("/nonexistent");
+}
+
+juce::MemoryBlock validSong()
+{
+    MidiFixture midi;
+    midi.track (0).tempo (0, 500000).note (1, 60, 100, 0, 480).note (1, 64, 100, 480, 480);
+    return midi.toBytes();
+}
+
+const FailureCase failureCases[] = {
+    { "empty path", [] (const juce::File&)
+      { return juce::String ("."); },
+      false },
+    { "relative path", [] (const juce::File&)
+      { return juce::String ("song.mid"); },
+      false },
+    { "missing file", [] (const juce::File& f)
+      { return f.getChildFile ("gone.mid").getFullPathName(); },
+      false },
+    { "directory", [] (const juce::File& f)
+      {
+          f.getChildFile ("folder.mid").createDirectory();
+          return f.getChildFile ("folder.mid").getFullPathName();
+      },
+      false },
+    { "broken symbolic link", [] (const juce::File& f)
+      {
+          const auto link = f.getChildFile ("link.mid");
+          return ::symlink ("/nonexistent/target.mid", link.getFullPathName().toRawUTF8()) == 0 ? link.getFullPathName() : juce::String();
+      },
+      false },
+    { "unreadable file", [] (const juce::File& f) -> juce::String
+      {
+          if (::geteuid() == 0)
+              return {}; // root reads it anyway
+          const auto bytes = validSong();
+          const auto path = writeFile (f.getChildFile ("locked.mid"), bytes.getData(), bytes.getSize());
+          ::chmod (path.toRawUTF8(), 0);
+          return path;
+      },
+      true },
+    { "named pipe", [] (const juce::File& f)
+      {
+          const auto pipe = f.getChildFile ("pipe.mid");
+          return ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600) == 0 ? pipe.getFullPathName() : juce::String();
+      },
+      true },
+    { "not a MIDI file", [] (const juce::File& f)
+      {
+          const char text[] = "RIFF this is a wave file, not MIDI";
+          return writeFile (f.getChildFile ("text.mid"), text, sizeof (text));
+      },
+      true },
+    { "empty file", [] (const juce::File& f)
+      { return writeFile (f.getChildFile ("zero.mid"), "", 0); },
+      true },
+    { "truncated file", [] (const juce::File& f)
+      {
+          const auto bytes = validSong();
+          return writeFile (f.getChildFile ("cut.mid"), bytes.getData(), bytes.getSize() - 5);
+      },
+      true },
+    { "huge declared chunk length", [] (const juce::File& f)
+      {
+          const unsigned char bytes[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0xe0, 'M', 'T', 'r', 'k', 0xff, 0xff, 0xff, 0xf0, 0, 0x90, 60, 100 };
+          return writeFile (f.getChildFile ("huge.mid"), bytes, sizeof (bytes));
+      },
+      true },
+    { "SMPTE timing without subframes", [] (const juce::File& f)
+      {
+          MidiFixture midi;
+          midi.setSmpteTimeFormat (25, 0);
+          midi.track (0).note (1, 60, 100, 0, 10);
+          const auto bytes = midi.toBytes();
+          return writeFile (f.getChildFile ("smpte.mid"), bytes.getData(), bytes.getSize());
+      },
+      true },
+};
+
+TEST_F (NoteAnalysisFailure, EachFailureLeavesOnlyTheFieldsItReached)
+{
+    for (const auto& c : failureCases)
+    {
+        SCOPED_TRACE (c.name);
+        auto path = c.makePath (folder);
+        if (path.isEmpty())
+            continue;
+        if (path == ".")
+            path = {};
+
+        const auto before = walkedRecord (path);
+        auto record = before;
+        std::ostringstream log;
+        corvanta::analyzeFile (record, log);
+
+        const auto size = c.sizeWritten ? juce::File (path).getSize() : before.fileSize;
+        expectOnlyAnalysedAndSize (record, before, size);
+        EXPECT_EQ (log.str(), "");
+    }
+}
+
+TEST_F (NoteAnalysisFailure, ThousandsOfTracksAreRead)
+{
+    MidiFixture midi;
+    for (int t = 0; t < 3000; ++t)
+        midi.track (t).tempo (0, 400000 + t).note (1, 60 + t % 12, 100, t, 10);
+
+    const auto file = folder.getChildFile ("tracks.mid");
+    ASSERT_TRUE (midi.writeTo (file));
+    auto record = walkedRecord (file.getFullPathName());
+    std::ostringstream log;
+    corvanta::analyzeFile (record, log);
+
+    EXPECT_EQ (record.key, "C Chromatic");
+    EXPECT_NEAR (record.bpm, 60.0 / 0.402999, 1e-9);
+    EXPECT_TRUE (record.containsChords);
+}
+
+TEST_F (NoteAnalysisFailure, FileWithTooManyEventsIsRefused)
+{
+    // Two-byte events under running status: delta 0, then one controller data pair.
+    const int events = corvanta::midiFileReader::maxEvents + 10;
+    juce::MemoryOutputStream track;
+    track.writeByte (0);
+    track.writeByte ((char) 0xb0);
+    track.writeByte (1);
+    track.writeByte (0);
+    for (int i = 1; i < events; ++i)
+    {
+        track.writeByte (0);
+        track.writeByte (1);
+        track.writeByte (0);
+    }
+
+    juce::MemoryOutputStream bytes;
+    bytes.write ("MThd", 4);
+    bytes.writeIntBigEndian (6);
+    bytes.writeShortBigEndian (0);
+    bytes.writeShortBigEndian (1);
+    bytes.writeShortBigEndian (480);
+    bytes.write ("MTrk", 4);
+    bytes.writeIntBigEndian ((int) track.getDataSize());
+    bytes << track.getMemoryBlock();
+
+    const auto data = bytes.getMemoryBlock();
+    EXPECT_GT (corvanta::midiFileReader::countEvents (static_cast<const juce::uint8*> (data.getData()), data.getSize(), corvanta::midiFileReader::maxEvents),
+               corvanta::midiFileReader::maxEvents);
+
+    const auto file = folder.getChildFile ("dense.mid");
+    ASSERT_TRUE (corvanta::test::writeBytes (file, data.getData(), data.getSize()));
+    auto record = walkedRecord (file.getFullPathName());
+    const auto before = record;
+    std::ostringstream log;
+    corvanta::analyzeFile (record, log);
+    expectOnlyAnalysedAndSize (record, before, (juce::int64) data.getSize());
+}
+
+TEST_F (NoteAnalysisFailure, EventCountMatchesWhatJuceReads)
+{
+    MidiFixture midi;
+    midi.track (0).tempo (0, 500000).note (1, 60, 100, 0, 480).event (juce::MidiMessage::textMetaEvent (1, "a long text event"), 10);
+    midi.track (1).program (2, 5, 0).note (2, 64, 90, 5, 5);
+    const auto data = midi.toBytes();
+
+    juce::MidiFile file;
+    juce::MemoryInputStream in (data, false);
+    ASSERT_TRUE (file.readFrom (in, false));
+    int expected = 0;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        expected += file.getTrack (t)->getNumEvents();
+
+    EXPECT_EQ (corvanta::midiFileReader::countEvents (static_cast<const juce::uint8*> (data.getData()), data.getSize(), 1000), expected);
+}
+} // namespace
