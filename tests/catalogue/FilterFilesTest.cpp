@@ -1,0 +1,253 @@
+#include "catalogue/FilterFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace corvanta
+{
+namespace
+{
+    MIDIFileInfo record (const char* name, const char* folder, const char* library, const char* key, const char* relativeKey, juce::StringArray tags, bool analyzed, double duration)
+    {
+        MIDIFileInfo info;
+        info.fileName = name;
+        info.fullPath = juce::String (folder) + "/" + name;
+        info.libraryName = library;
+        info.key = key;
+        info.relativeKey = relativeKey;
+        info.tags = std::move (tags);
+        info.analyzed = analyzed;
+        info.duration = duration;
+        return info;
+    }
+
+    // Two libraries share the name "Pack"; the second one is disabled.
+    struct SmallCatalogue
+    {
+        std::vector<Library> libraries {
+            { "Pack", "/lib/a", true, 0, false },
+            { "Pack", "/lib/b", false, 0, false },
+            { "Other", "/lib/o", true, 0, false },
+        };
+
+        std::vector<MIDIFileInfo> files = []
+        {
+            std::vector<MIDIFileInfo> f;
+            f.push_back (record ("Bassline Am.mid", "/lib/a", "Pack", "A Minor", "C/Am", { "Bassline", "A Minor" }, true, 4.0));
+            f.back().instrument = "Synth Bass 1";
+            f.back().containsChords = true;
+            f.push_back (record ("Deep Pad.mid", "/lib/b", "Pack", "C Major", "C/Am", { "Pad" }, true, 2.0));
+            f.push_back (record ("Chords 120.mid", "/lib/o", "Other", "A Minor (Maj 6th)", "C/Am", { "Deep House", "Chords", "120 BPM" }, true, 8.0));
+            f.back().favorite = true;
+            f.back().containsSingleNotes = true;
+            f.push_back (record ("Empty.mid", "/lib/o", "Other", "---", "---", {}, true, 0.0));
+            f.push_back (record ("New.mid", "/lib/o", "Other", "---", "", { "A Minor" }, false, 0.0));
+            f.push_back (record ("Stray.mid", "/elsewhere", "Pack", "", "", {}, false, 0.0));
+            f.push_back (record ("groove.mid", "/lib/o", "Other", "G Major", "G/Em", { "deep house", "Bass Loop" }, true, 1.0));
+            return f;
+        }();
+
+        std::vector<juce::String> recentlyPlayed;
+
+        juce::StringArray listedNames (const FilterSettings& settings) const
+        {
+            juce::StringArray names;
+            for (const auto& f : files)
+                if (recordPassesFilters (f, libraries, recentlyPlayed, settings))
+                    names.add (f.fileName);
+            return names;
+        }
+    };
+
+    FilterSettings view (int index)
+    {
+        FilterSettings s;
+        s.selectedLibraryIndex = index;
+        return s;
+    }
+
+    FilterSettings keyFilter (int id, const char* text)
+    {
+        FilterSettings s;
+        s.keyFilterId = id;
+        s.keyFilterText = text;
+        return s;
+    }
+
+    FilterSettings tagFilter (int id, const char* text)
+    {
+        FilterSettings s;
+        s.tagFilterId = id;
+        s.tagFilterText = text;
+        return s;
+    }
+
+    FilterSettings search (const char* text)
+    {
+        FilterSettings s;
+        s.searchText = text;
+        return s;
+    }
+
+    const juce::StringArray everyShown { "Bassline Am.mid", "Chords 120.mid", "New.mid", "Stray.mid", "groove.mid" };
+
+    TEST (FilterFiles, RecordTests)
+    {
+        struct Case
+        {
+            const char* what;
+            FilterSettings settings;
+            juce::StringArray expected;
+        };
+        const Case cases[] = {
+            { "all files: disabled library and analysed empty file hidden", view (0), everyShown },
+            { "favourites", view (1), { "Chords 120.mid" } },
+            { "own folder of the first Pack only", view (3), { "Bassline Am.mid" } },
+            { "disabled Pack shows nothing", view (4), {} },
+            { "other library", view (5), { "Chords 120.mid", "New.mid", "groove.mid" } },
+            { "index past the last library", view (99), everyShown },
+            { "negative index", view (-1), everyShown },
+            { "relative key item", keyFilter (2, "C/Am (12)"), { "Bassline Am.mid", "Chords 120.mid" } },
+            { "key, mode cut and key tag", keyFilter (3, "A Minor (7)"), { "Bassline Am.mid", "Chords 120.mid", "New.mid" } },
+            { "key text read through the key cut only", keyFilter (2, "A Minor"), { "Bassline Am.mid", "Chords 120.mid", "New.mid" } },
+            { "All Keys ignores the text", keyFilter (1, "A Minor (7)"), everyShown },
+            { "tag exact and case-sensitive", tagFilter (2, "Deep House (4)"), { "Chords 120.mid" } },
+            { "lower-case tag", tagFilter (2, "deep house (1)"), { "groove.mid" } },
+            { "All Tags ignores the text", tagFilter (1, "Deep House (4)"), everyShown },
+            { "search: name, instrument and tag", search ("bass"), { "Bassline Am.mid", "groove.mid" } },
+            { "search lower-cases the typed text", search ("BASS"), { "Bassline Am.mid", "groove.mid" } },
+            { "search: instrument", search ("synth b"), { "Bassline Am.mid" } },
+            { "search: relative key", search ("g/em"), { "groove.mid" } },
+            { "search: key with mode", search ("maj 6th"), { "Chords 120.mid" } },
+            { "search: not trimmed", search (" "), { "Bassline Am.mid", "Chords 120.mid", "New.mid", "groove.mid" } },
+            { "search: library name is not searched", search ("other"), {} },
+        };
+
+        const SmallCatalogue catalogue;
+        for (const auto& c : cases)
+            EXPECT_EQ (catalogue.listedNames (c.settings), c.expected) << c.what;
+    }
+
+    TEST (FilterFiles, RecentlyPlayedViewListsInCatalogueOrder)
+    {
+        SmallCatalogue catalogue;
+        EXPECT_EQ (catalogue.listedNames (view (2)), juce::StringArray {});
+
+        catalogue.recentlyPlayed = { "/lib/o/New.mid", "/lib/a/Bassline Am.mid", "/lib/b/Deep Pad.mid", "/nowhere.mid" };
+        EXPECT_EQ (catalogue.listedNames (view (2)), (juce::StringArray { "Bassline Am.mid", "New.mid" }));
+    }
+
+    TEST (FilterFiles, FiltersCombine)
+    {
+        const SmallCatalogue catalogue;
+        auto s = keyFilter (2, "A Minor (3)");
+        s.selectedLibraryIndex = 5;
+        s.searchText = "mid";
+        EXPECT_EQ (catalogue.listedNames (s), (juce::StringArray { "Chords 120.mid", "New.mid" }));
+        s.tagFilterId = 4;
+        s.tagFilterText = "Chords (1)";
+        EXPECT_EQ (catalogue.listedNames (s), juce::StringArray { "Chords 120.mid" });
+    }
+
+    TEST (FilterFiles, ListsFullCopiesWritesOneLinePerRecordAndCounts)
+    {
+        const SmallCatalogue catalogue;
+        testing::internal::CaptureStderr();
+        const auto outcome = filterFiles (catalogue.files, catalogue.libraries, {}, search ("bass"), {});
+        const auto log = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ (log, "[FILTER DEBUG] Included: Bassline Am.mid chords=1 notes=0\n"
+                        "[FILTER DEBUG] Included: groove.mid chords=0 notes=0\n");
+        ASSERT_EQ (outcome.filteredFiles.size(), 2u);
+        const auto& copy = outcome.filteredFiles[0];
+        const auto& original = catalogue.files[0];
+        EXPECT_EQ (copy.fullPath, original.fullPath);
+        EXPECT_EQ (copy.tags, original.tags);
+        EXPECT_EQ (copy.instrument, original.instrument);
+        EXPECT_EQ (copy.relativeKey, original.relativeKey);
+        EXPECT_TRUE (copy.containsChords && copy.analyzed);
+        EXPECT_EQ (outcome.countText, "2 files");
+    }
+
+    TEST (FilterFiles, CountText)
+    {
+        EXPECT_EQ (fileCountText (0), "0 files");
+        EXPECT_EQ (fileCountText (1), "1 files");
+        EXPECT_EQ (fileCountText (123456), "123456 files");
+    }
+
+    TEST (FilterFiles, EmptyResultSelectsNothing)
+    {
+        const SmallCatalogue catalogue;
+        SelectionState state;
+        state.selectedFileIndex = 2;
+        state.pendingSelectedPath = "/lib/a/Bassline Am.mid";
+        const auto outcome = filterFiles (catalogue.files, catalogue.libraries, {}, search ("no such text"), state);
+        EXPECT_TRUE (outcome.filteredFiles.empty());
+        EXPECT_EQ (outcome.countText, "0 files");
+        EXPECT_EQ (outcome.selection.selectedFileIndex, -1);
+        EXPECT_FALSE (outcome.selection.selectRowSilently);
+        EXPECT_EQ (outcome.selection.followUp, FilterFollowUp::none);
+        EXPECT_EQ (outcome.selection.pendingSelectedPath, state.pendingSelectedPath);
+    }
+
+    TEST (FilterFiles, SelectionRestore)
+    {
+        std::vector<MIDIFileInfo> list (3);
+        list[0].fullPath = "/a.mid";
+        list[1].fullPath = "/b.mid";
+        list[2].fullPath = "/c.mid";
+
+        struct Case
+        {
+            const char* what;
+            SelectionState state;
+            int row;
+            bool select;
+            const char* pendingAfter;
+            FilterFollowUp followUp;
+        };
+        using F = FilterFollowUp;
+        const Case cases[] = {
+            { "valid row kept, whatever record stands there", { 1, "", "/c.mid", false }, 1, false, "", F::none },
+            { "valid row kept even when nothing is loaded", { 2, "", "", false }, 2, false, "", F::none },
+            { "row past the end: row 0, load it", { 5, "", "", false }, 0, true, "", F::loadSelectedFile },
+            { "no row yet, file loaded: row 0 only", { -1, "", "", true }, 0, true, "", F::none },
+            { "pending path found and consumed", { 0, "/b.mid", "", false }, 1, true, "", F::loadSelectedFile },
+            { "pending path found, preview already loaded", { 0, "/b.mid", "", true }, 1, true, "", F::none },
+            { "pending path missing: row 0, stays pending", { 1, "/zzz.mid", "", false }, 0, true, "/zzz.mid", F::loadSelectedFile },
+            { "player's file wins over pending path", { -1, "/b.mid", "/c.mid", true }, 2, true, "/b.mid", F::adoptPlayerSequence },
+            { "player's file is the pending path", { -1, "/c.mid", "/c.mid", false }, 2, true, "", F::adoptPlayerSequence },
+            { "player's file filtered out: row 0, roll keeps it", { 7, "", "/gone.mid", true }, 0, true, "", F::adoptPlayerSequence },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto outcome = restoreSelection (list, c.state);
+            EXPECT_EQ (outcome.selectedFileIndex, c.row) << c.what;
+            EXPECT_EQ (outcome.selectRowSilently, c.select) << c.what;
+            EXPECT_EQ (outcome.pendingSelectedPath, c.pendingAfter) << c.what;
+            EXPECT_EQ (outcome.followUp, c.followUp) << c.what;
+        }
+    }
+
+    TEST (FilterFiles, RunFindsTheSavedPathThenKeepsTheRow)
+    {
+        const SmallCatalogue catalogue;
+        SelectionState state;
+        state.pendingSelectedPath = "/lib/o/New.mid";
+        testing::internal::CaptureStderr();
+        auto first = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), state);
+        EXPECT_EQ (first.selection.selectedFileIndex, 2);
+        EXPECT_EQ (first.selection.followUp, FilterFollowUp::loadSelectedFile);
+        EXPECT_TRUE (first.selection.pendingSelectedPath.isEmpty());
+
+        state = { first.selection.selectedFileIndex, first.selection.pendingSelectedPath, "/lib/o/New.mid", true };
+        const auto second = filterFiles (catalogue.files, catalogue.libraries, {}, search ("bass"), state);
+        testing::internal::GetCapturedStderr();
+        // Two rows left: row 2 is gone, so the previewed file is looked for and is not there.
+        EXPECT_EQ (second.selection.selectedFileIndex, 0);
+        EXPECT_TRUE (second.selection.selectRowSilently);
+        EXPECT_EQ (second.selection.followUp, FilterFollowUp::adoptPlayerSequence);
+    }
+} // namespace
+} // namespace corvanta
