@@ -35,27 +35,61 @@ namespace
         int singles = 0;
     };
 
-    /** One diagnostic line at a time, written whole and flushed, so that each line costs
-        one write however the target stream buffers. */
+    /** Writes diagnostic lines whole, each flushed as it is written. The per-note detail
+        lines, thousands for a song, are gathered into blocks of whole lines instead: one
+        write per line would cost more than the whole analysis. A block is flushed when it
+        is full and before any other line, so the order stays and nothing waits past the call. */
     class DiagnosticLog
     {
     public:
         explicit DiagnosticLog (std::ostream& target)
             : out (target) { line.imbue (std::locale::classic()); }
 
+        ~DiagnosticLog() { flushDetails(); }
+
         template <typename... Parts>
         void write (const Parts&... parts)
         {
-            line.str ({});
-            (line << ... << parts) << '\n';
-            const auto text = line.str();
-            out.write (text.data(), (std::streamsize) text.size());
-            out.flush();
+            flushDetails();
+            emit (format (parts...));
+        }
+
+        template <typename... Parts>
+        void writeDetail (const Parts&... parts)
+        {
+            details += format (parts...);
+            if (details.size() >= detailBlockBytes)
+                flushDetails();
+        }
+
+        void flushDetails()
+        {
+            if (! details.empty())
+                emit (details);
+            details.clear();
         }
 
     private:
+        static constexpr size_t detailBlockBytes = 32 * 1024;
+
+        template <typename... Parts>
+        const std::string& format (const Parts&... parts)
+        {
+            line.str ({});
+            (line << ... << parts) << '\n';
+            text = line.str();
+            return text;
+        }
+
+        void emit (const std::string& block)
+        {
+            out.write (block.data(), (std::streamsize) block.size());
+            out.flush();
+        }
+
         std::ostream& out;
         std::ostringstream line;
+        std::string text, details;
     };
 
     bool isNoteOnWithVelocity (const juce::MidiMessage& m) noexcept
@@ -232,7 +266,7 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
     if (! notes.empty())
     {
         for (const auto& note : notes)
-            log.write ("  timestamp=", note.time, " noteNumber=", note.noteNumber);
+            log.writeDetail ("  timestamp=", note.time, " noteNumber=", note.noteNumber);
 
         std::stable_sort (notes.begin(), notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
                           { return a.time < b.time; });
