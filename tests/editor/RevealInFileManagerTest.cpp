@@ -1,0 +1,139 @@
+#include "platform/RevealInFileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace juce
+{
+// Readable failures: each argument quoted, so one argument and two are told apart.
+inline void PrintTo (const StringArray& arguments, std::ostream* out)
+{
+    for (const auto& a : arguments)
+        *out << "[" << a.toStdString() << "]";
+}
+} // namespace juce
+
+namespace corvanta
+{
+namespace
+{
+    // A sandbox with a fake xdg-open first on PATH that writes its arguments, one a line,
+    // to a record file; the sandbox is also the current folder, where an injected
+    // "touch pwned" would land.
+    class FakeOpener : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvanta-reveal", "", false);
+            ASSERT_TRUE (sandbox.createDirectory());
+            bin = sandbox.getChildFile ("bin");
+            ASSERT_TRUE (bin.createDirectory());
+            record = sandbox.getChildFile ("record.txt");
+
+            const auto script = bin.getChildFile ("xdg-open");
+            const auto recordPath = record.getFullPathName().quoted ('\'');
+            ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\0' \"$@\" > " + recordPath + ".part\nmv " + recordPath + ".part " + recordPath + "\n", false, false, "\n"));
+            ASSERT_TRUE (script.setExecutePermission (true));
+
+            previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+            setenv ("PATH", (bin.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+            previousFolder = juce::File::getCurrentWorkingDirectory();
+            sandbox.setAsCurrentWorkingDirectory();
+        }
+
+        void TearDown() override
+        {
+            setenv ("PATH", previousPath.toRawUTF8(), 1);
+            previousFolder.setAsCurrentWorkingDirectory();
+            sandbox.deleteRecursively();
+        }
+
+        // The arguments the fake opener received (it writes each ending in a NUL, so any
+        // character of a name survives); empty on timeout.
+        juce::StringArray waitForArguments()
+        {
+            for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+                juce::Thread::sleep (10);
+
+            juce::MemoryBlock bytes;
+            record.loadFileAsData (bytes);
+            record.deleteFile();
+
+            juce::StringArray arguments;
+            const auto* data = static_cast<const char*> (bytes.getData());
+            for (size_t start = 0, i = 0; i < bytes.getSize(); ++i)
+            {
+                if (data[i] == 0)
+                {
+                    arguments.add (juce::String::fromUTF8 (data + start, (int) (i - start)));
+                    start = i + 1;
+                }
+            }
+            return arguments;
+        }
+
+        juce::File sandbox, bin, record, previousFolder;
+        juce::String previousPath;
+    };
+} // namespace
+
+TEST_F (FakeOpener, OpensTheFolderOfAFileAndAFolderItself)
+{
+    const auto library = sandbox.getChildFile ("Library");
+    const auto file = library.getChildFile ("Deep House 124 BPM.mid");
+    ASSERT_TRUE (file.create());
+
+    ASSERT_TRUE (revealInFileManager (file));
+    EXPECT_EQ (waitForArguments(), juce::StringArray (library.getFullPathName()));
+
+    ASSERT_TRUE (revealInFileManager (library));
+    EXPECT_EQ (waitForArguments(), juce::StringArray (library.getFullPathName()));
+
+    // A file gone from a folder that still exists: its folder is shown.
+    ASSERT_TRUE (revealInFileManager (library.getChildFile ("removed.mid")));
+    EXPECT_EQ (waitForArguments(), juce::StringArray (library.getFullPathName()));
+}
+
+TEST_F (FakeOpener, HostileNamesReachTheOpenerAsOneArgumentAndRunNothing)
+{
+    const char* const names[] = {
+        "$(touch pwned)",
+        "`touch pwned`",
+        "\"; touch pwned; \"",
+        "'; touch pwned; '",
+        "-rf --help",
+        "a\nb $(touch pwned)",
+        "Sample Pack \xc3\xa9t\xc3\xa9 (Vol. 1) & more",
+    };
+
+    for (const auto* name : names)
+    {
+        const auto folder = sandbox.getChildFile ("packs").getChildFile (juce::String::fromUTF8 (name));
+        ASSERT_TRUE (folder.createDirectory()) << name;
+        const auto file = folder.getChildFile ("loop.mid");
+        ASSERT_TRUE (file.create());
+
+        ASSERT_TRUE (revealInFileManager (file)) << name;
+        EXPECT_EQ (waitForArguments(), juce::StringArray (folder.getFullPathName())) << name;
+        EXPECT_FALSE (sandbox.getChildFile ("pwned").exists()) << name;
+        EXPECT_FALSE (folder.getChildFile ("pwned").exists()) << name;
+    }
+}
+
+TEST_F (FakeOpener, NothingToShowOrNoOpenerStartsNothing)
+{
+    EXPECT_FALSE (revealInFileManager (sandbox.getChildFile ("missing").getChildFile ("x.mid")));
+    EXPECT_FALSE (revealInFileManager (juce::File()));
+    EXPECT_EQ (folderToReveal (sandbox.getChildFile ("missing").getChildFile ("x.mid")), juce::File());
+
+    // Only a relative PATH entry holds an opener: it is not used.
+    setenv ("PATH", "bin", 1);
+    EXPECT_FALSE (revealInFileManager (sandbox));
+    setenv ("PATH", "", 1);
+    EXPECT_FALSE (revealInFileManager (sandbox));
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (record.exists());
+}
+} // namespace corvanta
