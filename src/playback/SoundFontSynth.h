@@ -1,0 +1,112 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvanta
+{
+/** One SoundFont 2 file played on its first preset, on top of FluidSynth.
+
+    This is the whole surface the piano uses: load, output format, preset names, note on and off
+    for preset 0, release of every voice and rendering interleaved stereo floats. MIDI channels
+    play no part; every note sounds on preset 0.
+
+    FluidSynth's own reverb and chorus are off and its log is silenced. Its voice pool is fixed
+    at far more voices than a preview sounds (voicePoolSize); when it is full, FluidSynth ends
+    its least important voice for the new one. At most noteOnsPerRender note-ons are taken
+    between two renders; a larger burst is cut there. Rates outside the band FluidSynth renders
+    at are met by rendering inside the band and resampling, so the pitch is right at every
+    output rate.
+
+    Everything but the factory, the destructor and setOutput may run on the audio thread;
+    none of it locks or allocates.
+    @code
+    auto font = SoundFontSynth::loadFromFile ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (font != nullptr)
+    {
+        font->setOutput (48000, 0.0f);
+        font->noteOn (69, 100.0f / 127.0f);
+        font->renderInterleaved (frames.data(), 512);   // 1024 floats: L R L R ...
+    }
+    @endcode
+*/
+class SoundFontSynth
+{
+public:
+    /** The file as a SoundFont, or nullptr when it cannot be read as one. */
+    static std::unique_ptr<SoundFontSynth> loadFromFile (const juce::String& path);
+
+    /** Closes the SoundFont and frees everything it held. */
+    ~SoundFontSynth();
+
+    /** Later renders produce interleaved stereo at this rate (44100 when below 1), with the
+        global gain in decibels (0 dB: samples at their recorded level). */
+    void setOutput (int sampleRate, float globalGainDb);
+
+    int getPresetCount() const noexcept { return (int) presetNames.size(); }
+
+    /** The preset's name, or nullptr when there is no such preset. */
+    const char* getPresetName (int presetIndex) const noexcept;
+
+    /** Starts a new voice of preset 0 for the key; a velocity of 0 or less ends the key. */
+    void noteOn (int key, float velocity);
+
+    /** Every voice of the key enters its release. */
+    void noteOff (int key);
+
+    /** Every voice not yet releasing enters its release. */
+    void releaseAllVoices();
+
+    /** Writes 2 x frames interleaved floats (left, right, ...), replacing what was there. */
+    void renderInterleaved (float* interleaved, int frames);
+
+    /** Voices currently sounding, releases included. */
+    int getActiveVoiceCount() const;
+
+    /** The current size of the voice pool. */
+    int getVoicePoolSize() const;
+
+    // FluidSynth sizes its event and finished-voice queues from the pool it is created with,
+    // and a pool grown later overflows them (voices then never end), so the pool is fixed. Its
+    // maximum, 65535, would cost 700 MB and 1.5 ms per note.
+    static constexpr int voicePoolSize = 1024;
+
+    // A started voice takes about 50 of the event queue's places (64 per pool voice) until
+    // the next render.
+    static constexpr int noteOnsPerRender = 128;
+
+private:
+    struct Handles;
+
+    explicit SoundFontSynth (std::unique_ptr<Handles>);
+    void renderResampled (float* interleaved, int frames);
+    void pullSynthFrame();
+
+    static constexpr int channelCount = 16;
+    // FluidSynth's own block: rendering through a chunk of it tells us when queued events have
+    // been taken in.
+    static constexpr int chunkFrames = 64;
+
+    std::unique_ptr<Handles> handles;
+    std::vector<std::string> presetNames;
+
+    // One bit per channel that holds a sounding note of the key: a second note-on of a key
+    // goes to a free channel, so it does not cut the first as FluidSynth does within a channel.
+    std::array<std::uint16_t, 128> channelsHoldingKey {};
+
+    double outputRate = 44100.0;
+    double synthFramesPerOutputFrame = 1.0; // 1 while FluidSynth renders at the output rate
+    double resampleFraction = 0.0;
+    std::array<float, 2> previousFrame {}, nextFrame {};
+    std::array<float, 2 * chunkFrames> chunk {};
+    int chunkRead = 0, chunkFilled = 0;
+    int noteOnsSinceRender = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (SoundFontSynth)
+};
+} // namespace corvanta
