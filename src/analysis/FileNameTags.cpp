@@ -4,6 +4,7 @@
 #include "analysis/TagKeywordTables.h"
 
 #include <array>
+#include <bitset>
 #include <locale>
 #include <regex>
 #include <vector>
@@ -14,10 +15,23 @@ namespace
 {
     using fileNameText::isLetter;
 
+    using AsciiSet = std::bitset<128>;
+
+    AsciiSet asciiSetOf (std::u32string_view text)
+    {
+        AsciiSet set;
+        for (auto c : text)
+            if (c < 128)
+                set.set (c);
+        return set;
+    }
+
     struct VocabularyRow
     {
         std::u32string keyword;
         juce::String tag;
+        bool hasBlank;
+        AsciiSet characters;
     };
 
     struct KeyExpression
@@ -50,7 +64,11 @@ namespace
                                        &tagKeywordTables::genrePatterns(),
                                        &tagKeywordTables::formPatterns() })
                 for (const auto& row : *table)
-                    all.push_back ({ fileNameText::decodeUtf8 (row.keyword), tagOf (row) });
+                {
+                    auto keyword = fileNameText::decodeUtf8 (row.keyword);
+                    const auto characters = asciiSetOf (keyword);
+                    all.push_back ({ std::move (keyword), tagOf (row), row.keyword.find (' ') != std::string_view::npos, characters });
+                }
             return all;
         }();
         return rows;
@@ -239,9 +257,20 @@ juce::StringArray extractTagsFromFilename (const juce::String& fileName)
         c = fileNameText::toLowerAscii (c);
     const auto normalised = normalisedCopy (lower);
 
+    // Either copy may hold the keyword. Without a blank in it, the normalised copy finds exactly
+    // what the lower-case one does (hyphenated keywords never occur there); with one, every
+    // whole word of the lower-case copy is also one of the normalised copy. So one search a row.
+    // Most keywords hold some character the name lacks; those need no search.
+    const auto lowerCharacters = asciiSetOf (lower);
+    const auto normalisedCharacters = asciiSetOf (normalised);
+
     for (const auto& row : vocabulary())
-        if (fileNameText::containsWholeWord (lower, row.keyword) || fileNameText::containsWholeWord (normalised, row.keyword))
+    {
+        const auto& copy = row.hasBlank ? normalised : lower;
+        const auto& copyCharacters = row.hasBlank ? normalisedCharacters : lowerCharacters;
+        if ((row.characters & ~copyCharacters).none() && fileNameText::containsWholeWord (copy, row.keyword))
             tags.addIfNotAlreadyThere (row.tag);
+    }
 
     const auto base = fileNameText::baseName (bytes);
     appendTempoTag (base, tags);
