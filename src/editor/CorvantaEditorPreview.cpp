@@ -1,0 +1,145 @@
+#include "editor/CorvantaEditor.h"
+
+#include "editor/DrumWords.h"
+#include "editor/PreviewSequence.h"
+#include "editor/QuantizeMenu.h"
+#include "editor/TransposePresets.h"
+
+namespace corvanta
+{
+void CorvantaEditor::selectAndPreview (int row)
+{
+    if (row < 0 || row >= numFileRows())
+        return;
+
+    if (firstSelectedFileRow() != row)
+        selectRowSilently (row);
+    fileList->scrollToEnsureRowIsOnscreen (row);
+
+    const auto record = catalogue.filteredFiles[(size_t) row];
+    catalogue.selectedFileIndex = row;
+    dragToDAWButton.filePath = record.fullPath;
+
+    catalogue.addToRecentlyPlayed (record.fullPath);
+    libraryList.repaint();
+    saveUIState();
+
+    if (drumModeCallback)
+        drumModeCallback (looksLikeDrumFile (record));
+
+    requestAllNotesOff();
+    velocitySlider.setValue (defaultVelocityPercent);
+    loadSelectedFile();
+}
+
+void CorvantaEditor::loadSelectedFile()
+{
+    isQuantized = false;
+    quantizeCombo.setSelectedId (kQuantizeOffId, juce::dontSendNotification);
+    transposeSemitones = 0;
+    updateTransposeComboSelection();
+    setPlayerTranspose (0);
+    velocitySlider.setValue (defaultVelocityPercent, juce::dontSendNotification);
+    if (pluginProcessor != nullptr)
+        pluginProcessor->velocityScale = 1.0f;
+    noteViewer.velocityScale = 1.0f;
+    noteViewer.repaint();
+
+    const int row = catalogue.selectedFileIndex;
+    if (row < 0 || row >= numFileRows())
+        return;
+
+    const auto path = catalogue.filteredFiles[(size_t) row].fullPath;
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+
+    auto preview = readPreviewSequence (juce::File (path));
+    if (! preview.has_value())
+        return;
+
+    previewMidiFile = std::move (preview->file);
+    previewSequence = std::move (preview->sequence);
+    previewBpm = preview->bpm;
+    previewLengthSeconds = preview->lengthSeconds;
+
+    noteViewer.setSequence (&previewSequence, previewLengthSeconds);
+    fileLoaded = true;
+
+    if (pluginProcessor == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (pluginProcessor->pendingOutputLock);
+        pluginProcessor->pendingOutput.clear();
+    }
+    pluginProcessor->loadPlaybackSequence (previewSequence, previewLengthSeconds, previewBpm, path);
+    pluginProcessor->resetPlayback();
+
+    // A new selection made while playing sounds at once from its first note; one made while
+    // stopped stays silent.
+    if (! isPlaying && pluginProcessor->isPlaying)
+        pluginProcessor->needsAllNotesOff = true;
+    pluginProcessor->isPlaying = isPlaying;
+}
+
+void CorvantaEditor::applySeekToPosition (double fraction, bool startIfStopped)
+{
+    if (! fileLoaded || previewLengthSeconds <= 0.0)
+        return;
+
+    if (pluginProcessor != nullptr)
+    {
+        pluginProcessor->needsAllNotesOff = true;
+        pluginProcessor->seekToFraction (fraction);
+    }
+
+    previewProgress = fraction;
+    noteViewer.playPosition = fraction;
+    noteViewer.repaint();
+
+    if (startIfStopped && ! isPlaying)
+    {
+        setPlayingDisplay (true);
+        if (pluginProcessor != nullptr)
+            pluginProcessor->isPlaying = true;
+    }
+}
+
+void CorvantaEditor::updateTransposeComboSelection()
+{
+    if (const int id = transposePresetId (transposeSemitones); id > 0)
+        transposeCombo.setSelectedId (id, juce::dontSendNotification);
+    else
+        transposeCombo.setText (transposeStepText (transposeSemitones), juce::dontSendNotification);
+}
+
+void CorvantaEditor::selectRowSilently (int row)
+{
+    suppressSelectionChange = true;
+    fileList->selectRow (row, false, true);
+    suppressSelectionChange = false;
+}
+
+void CorvantaEditor::adoptPlayerSequence()
+{
+    if (pluginProcessor == nullptr)
+        return;
+
+    auto& player = *pluginProcessor;
+    fileLoaded = true;
+    previewLengthSeconds = player.sequenceLengthSeconds.load();
+    previewBpm = player.sequenceBpm.load();
+    noteViewer.setSequence (&player.playbackSequence, previewLengthSeconds);
+
+    previewSequence = player.playbackSequence;
+    previewSequence.sort();
+    previewSequence.updateMatchedPairs();
+
+    if (previewLengthSeconds > 0.0)
+    {
+        previewProgress = player.playbackPosition.load();
+        noteViewer.playPosition = previewProgress;
+        noteViewer.repaint();
+    }
+}
+} // namespace corvanta

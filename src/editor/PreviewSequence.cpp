@@ -1,0 +1,79 @@
+#include "editor/PreviewSequence.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace corvanta
+{
+double firstTempoOfTracks (const juce::MidiFile& file)
+{
+    double bpm = 120.0;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        const auto* track = file.getTrack (t);
+        for (const auto* event : *track)
+        {
+            if (! event->message.isTempoMetaEvent())
+                continue;
+
+            // A tempo of zero microseconds would give an infinite tempo; such a file keeps
+            // the tempo it had so far.
+            const auto secondsPerQuarter = event->message.getTempoSecondsPerQuarterNote();
+            if (secondsPerQuarter > 0.0)
+                bpm = 60.0 / secondsPerQuarter;
+            break;
+        }
+    }
+    return bpm;
+}
+
+std::optional<PreviewSequence> readPreviewSequence (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return std::nullopt;
+
+    PreviewSequence preview;
+    preview.file.readFrom (stream);
+    preview.file.convertTimestampTicksToSeconds();
+    preview.bpm = firstTempoOfTracks (preview.file);
+
+    // Gathering every track and sorting once, stably, puts equal times in track order, as
+    // inserting each event after those of equal time would, without the quadratic cost a
+    // file of thousands of tracks would bring.
+    std::vector<juce::MidiMessage> merged;
+    for (int t = 0; t < preview.file.getNumTracks(); ++t)
+        for (const auto* event : *preview.file.getTrack (t))
+            merged.push_back (event->message);
+    std::stable_sort (merged.begin(), merged.end(), [] (const auto& a, const auto& b)
+                      { return a.getTimeStamp() < b.getTimeStamp(); });
+
+    auto& sequence = preview.sequence;
+    for (const auto& message : merged)
+        sequence.addEvent (message);
+    sequence.updateMatchedPairs();
+
+    double firstNote = 0.0;
+    for (const auto* event : sequence)
+    {
+        if (event->message.isNoteOn())
+        {
+            firstNote = event->message.getTimeStamp();
+            break;
+        }
+    }
+
+    double length = 0.0;
+    for (auto* event : sequence)
+    {
+        if (firstNote > 0.0)
+            event->message.setTimeStamp (juce::jmax (0.0, event->message.getTimeStamp() - firstNote));
+        length = juce::jmax (length, event->message.getTimeStamp());
+    }
+    preview.lengthSeconds = length > 0.0 ? length : 1.0;
+    return preview;
+}
+} // namespace corvanta

@@ -1,0 +1,384 @@
+#include "EditorHarness.h"
+
+#include "editor/DrumWords.h"
+#include "editor/PreviewSequence.h"
+#include "fixtures/MidiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace corvanta::test
+{
+namespace
+{
+    MIDIFileInfo record (const juce::String& fileName, const juce::StringArray& tags = {})
+    {
+        MIDIFileInfo info;
+        info.fileName = fileName;
+        info.tags = tags;
+        return info;
+    }
+
+    struct TempFolder
+    {
+        TempFolder() { folder.createDirectory(); }
+        ~TempFolder() { folder.deleteRecursively(); }
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvanta-preview", "", false);
+    };
+
+    int countNoteOns (const juce::MidiMessageSequence& sequence)
+    {
+        int count = 0;
+        for (const auto* event : sequence)
+            count += event->message.isNoteOn() ? 1 : 0;
+        return count;
+    }
+} // namespace
+
+TEST (DrumWordTest, TagsThenTheFileNameDecideAsWholeWords)
+{
+    struct Case
+    {
+        const char* fileName;
+        juce::StringArray tags;
+        bool drums;
+    };
+    const Case cases[] {
+        { "groove.mid", { "Kick" }, true },
+        { "groove.mid", { "Hi-Hat" }, true },
+        { "perc_loop.mid", {}, true },
+        { "Drum_Loop_01.mid", {}, true },
+        { "kick-128.mid", {}, true },
+        { "808 hat.mid", {}, true },
+        { "groove.mid", { "Drumline" }, false },
+        { "Drumline.mid", {}, false },
+        { "Kicks.mid", {}, false },
+        { "Beats.mid", {}, false },
+        { "Piano Chords.mid", { "Piano", "Chords" }, false },
+        { "TOMS.MID", {}, true },
+        { "Sunrise.mid", { "Deep House" }, false },
+        { "", {}, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (looksLikeDrumFile (record (c.fileName, c.tags)), c.drums) << c.fileName << " " << c.tags.joinIntoString (",");
+}
+
+TEST (PreviewSequenceTest, LeadingSilenceGoesAndEarlierEventsMoveToZero)
+{
+    TempFolder temp;
+    MidiFixture midi;
+    midi.track (0).tempo (0, 500000).program (1, 5, 0).note (1, 60, 100, 1920, 480); // first note at 2.0 s
+    const auto file = temp.folder.getChildFile ("late.mid");
+    ASSERT_TRUE (midi.writeTo (file));
+
+    const auto preview = readPreviewSequence (file);
+    ASSERT_TRUE (preview.has_value());
+    const auto& sequence = preview->sequence;
+    int firstNote = 0;
+    while (firstNote < sequence.getNumEvents() && ! sequence.getEventPointer (firstNote)->message.isNoteOn())
+        ++firstNote;
+    ASSERT_EQ (firstNote, 2); // tempo and program change before it
+    for (int i = 0; i <= firstNote; ++i)
+        EXPECT_DOUBLE_EQ (sequence.getEventTime (i), 0.0) << i;
+    EXPECT_NEAR (preview->lengthSeconds, 0.5, 1e-9);
+    EXPECT_NEAR (preview->bpm, 120.0, 1e-9);
+}
+
+TEST (PreviewSequenceTest, TracksMergeInTimeOrderAndTheLastTrackTempoWins)
+{
+    TempFolder temp;
+    MidiFixture midi;
+    midi.track (0).tempo (0, 600000).note (1, 60, 100, 0, 480);
+    midi.track (1).note (2, 64, 100, 0, 960);
+    midi.track (2).tempo (0, 400000).note (3, 67, 100, 240, 240);
+    const auto file = temp.folder.getChildFile ("three.mid");
+    ASSERT_TRUE (midi.writeTo (file));
+
+    const auto preview = readPreviewSequence (file);
+    ASSERT_TRUE (preview.has_value());
+    EXPECT_NEAR (preview->bpm, 150.0, 1e-9);
+    EXPECT_EQ (countNoteOns (preview->sequence), 3);
+    for (int i = 1; i < preview->sequence.getNumEvents(); ++i)
+        EXPECT_LE (preview->sequence.getEventTime (i - 1), preview->sequence.getEventTime (i));
+    EXPECT_EQ (preview->file.getNumTracks(), 3);
+}
+
+TEST (PreviewSequenceTest, LengthIsTheLatestEventOfAnyKind)
+{
+    TempFolder temp;
+    MidiFixture midi;
+    midi.track (0).tempo (0, 500000).note (1, 60, 100, 0, 480).event (juce::MidiMessage::controllerEvent (1, 64, 0), 1920);
+    const auto file = temp.folder.getChildFile ("pedal.mid");
+    ASSERT_TRUE (midi.writeTo (file));
+
+    const auto preview = readPreviewSequence (file);
+    ASSERT_TRUE (preview.has_value());
+    EXPECT_NEAR (preview->lengthSeconds, 2.0, 1e-9);
+}
+
+TEST (PreviewSequenceTest, BadFilesGiveNothingOrAnEmptyPreview)
+{
+    TempFolder temp;
+    const auto garbage = temp.folder.getChildFile ("garbage.mid");
+    const char bytes[] = "MThd this is not a MIDI file at all";
+    ASSERT_TRUE (writeBytes (garbage, bytes, sizeof (bytes)));
+    const auto empty = temp.folder.getChildFile ("empty.mid");
+    ASSERT_TRUE (writeBytes (empty, "", 0));
+    MidiFixture zeroTempo;
+    zeroTempo.track (0).event (juce::MidiMessage::tempoMetaEvent (0), 0).note (1, 60, 100, 0, 480);
+    const auto zero = temp.folder.getChildFile ("zero-tempo.mid");
+    ASSERT_TRUE (zeroTempo.writeTo (zero));
+
+    for (const auto& file : { garbage, empty })
+    {
+        const auto preview = readPreviewSequence (file);
+        ASSERT_TRUE (preview.has_value()) << file.getFileName();
+        EXPECT_EQ (preview->sequence.getNumEvents(), 0);
+        EXPECT_DOUBLE_EQ (preview->lengthSeconds, 1.0);
+        EXPECT_DOUBLE_EQ (preview->bpm, 120.0);
+    }
+
+    EXPECT_FALSE (readPreviewSequence (temp.folder.getChildFile ("missing.mid")).has_value());
+    EXPECT_FALSE (readPreviewSequence (temp.folder).has_value());
+
+    const auto zeroPreview = readPreviewSequence (zero);
+    ASSERT_TRUE (zeroPreview.has_value());
+    EXPECT_TRUE (std::isfinite (zeroPreview->bpm));
+}
+
+//==============================================================================
+namespace
+{
+    class PreviewingEditor : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            first = h.addFile ("alpha.mid");
+            second = h.addFile ("bravo.mid");
+            h.writeStores();
+            editor = &h.open();
+            ASSERT_EQ (h.rows(), 2);
+            editor->drumModeCallback = [this] (bool drums)
+            { drumModes.push_back (drums); };
+        }
+
+        int rowOf (const juce::File& file) const
+        {
+            for (int row = 0; row < h.rows(); ++row)
+                if (h.pathOfRow (row) == file.getFullPathName())
+                    return row;
+            return -1;
+        }
+
+        EditorHarness h;
+        CorvantaEditor* editor = nullptr;
+        juce::File first, second;
+        std::vector<bool> drumModes;
+    };
+} // namespace
+
+TEST_F (PreviewingEditor, StartUpLoadsTheFirstRowWithoutPlaying)
+{
+    EXPECT_TRUE (editor->fileLoaded);
+    EXPECT_EQ (h.player->loadedFilePath, h.pathOfRow (0));
+    EXPECT_FALSE (h.player->isPlaying);
+    EXPECT_EQ (editor->dragToDAWButton.filePath, h.pathOfRow (0));
+    EXPECT_EQ (editor->noteViewer.sequence, &editor->previewSequence);
+    EXPECT_EQ (countNoteOns (editor->previewSequence), 4);
+}
+
+TEST_F (PreviewingEditor, PreviewMovesTheFileToTheFrontAndResetsTheControls)
+{
+    editor->transposeUpButton.onClick();
+    editor->velocitySlider.setValue (150.0, juce::sendNotificationSync);
+    const int row = rowOf (second);
+
+    editor->selectAndPreview (row);
+    h.pump (50);
+
+    ASSERT_FALSE (editor->catalogue.recentlyPlayed.empty());
+    EXPECT_EQ (editor->catalogue.recentlyPlayed.front(), second.getFullPathName());
+    EXPECT_EQ (editor->catalogue.selectedFileIndex, row);
+    EXPECT_EQ (editor->fileList->getSelectedRow(), row);
+    EXPECT_EQ (editor->dragToDAWButton.filePath, second.getFullPathName());
+    EXPECT_EQ (h.player->loadedFilePath, second.getFullPathName());
+    EXPECT_EQ (editor->transposeSemitones, 0);
+    EXPECT_EQ (editor->transposeCombo.getSelectedId(), 4);
+    EXPECT_EQ (h.player->transposeSemitones.load(), 0);
+    EXPECT_EQ (editor->velocitySlider.getValue(), 100.0);
+    EXPECT_FLOAT_EQ (h.player->velocityScale.load(), 1.0f);
+    EXPECT_EQ (editor->quantizeCombo.getSelectedId(), 100);
+    EXPECT_EQ (drumModes, std::vector<bool> { false });
+
+    const auto recent = h.home.storeFolder().getChildFile ("recently_played.txt").loadFileAsString();
+    EXPECT_TRUE (recent.startsWith (second.getFullPathName() + "\r\n"));
+    const auto ui = juce::JSON::parse (h.home.storeFolder().getChildFile ("uistate.json").loadFileAsString());
+    EXPECT_EQ (ui["selectedFilePath"].toString(), second.getFullPathName());
+}
+
+TEST_F (PreviewingEditor, ANewSelectionWhilePlayingPlaysAtOnceAndWhileStoppedStaysSilent)
+{
+    editor->playButton.triggerClick();
+    h.pump (20);
+    ASSERT_TRUE (h.player->isPlaying);
+
+    editor->selectAndPreview (rowOf (second));
+    EXPECT_TRUE (h.player->isPlaying);
+    EXPECT_EQ (h.player->loadedFilePath, second.getFullPathName());
+
+    editor->playButton.triggerClick();
+    h.pump (20);
+    editor->selectAndPreview (rowOf (first));
+    EXPECT_FALSE (h.player->isPlaying);
+    EXPECT_EQ (h.player->loadedFilePath, first.getFullPathName());
+}
+
+TEST_F (PreviewingEditor, AMissingFileKeepsThePreviousPreview)
+{
+    editor->selectAndPreview (rowOf (first));
+    const auto eventsBefore = editor->previewSequence.getNumEvents();
+    editor->transposeUpButton.onClick();
+    ASSERT_TRUE (second.deleteFile());
+
+    editor->selectAndPreview (rowOf (second));
+
+    EXPECT_EQ (h.player->loadedFilePath, first.getFullPathName());
+    EXPECT_EQ (editor->previewSequence.getNumEvents(), eventsBefore);
+    EXPECT_EQ (editor->noteViewer.sequence, &editor->previewSequence);
+    EXPECT_TRUE (editor->fileLoaded);
+    EXPECT_EQ (editor->catalogue.recentlyPlayed.front(), second.getFullPathName());
+    EXPECT_EQ (editor->transposeSemitones, 0);
+    EXPECT_EQ (drumModes.size(), 2u);
+}
+
+TEST_F (PreviewingEditor, AFileThatDoesNotParsePlaysAnEmptyPreview)
+{
+    const char bytes[] = "not midi";
+    ASSERT_TRUE (writeBytes (second, bytes, sizeof (bytes)));
+
+    editor->selectAndPreview (rowOf (second));
+
+    EXPECT_TRUE (editor->fileLoaded);
+    EXPECT_EQ (h.player->loadedFilePath, second.getFullPathName());
+    EXPECT_EQ (editor->previewSequence.getNumEvents(), 0);
+    EXPECT_DOUBLE_EQ (editor->previewLengthSeconds, 1.0);
+    EXPECT_DOUBLE_EQ (editor->previewBpm, 120.0);
+}
+
+TEST_F (PreviewingEditor, DrumWordsChooseTheDrumEngine)
+{
+    const auto drums = h.libraryFolder.getChildFile ("perc_loop.mid");
+    ASSERT_TRUE (first.copyFileTo (drums));
+    editor->catalogue.filteredFiles[0].fullPath = drums.getFullPathName();
+    editor->catalogue.filteredFiles[0].fileName = drums.getFileName();
+    editor->catalogue.filteredFiles[1].tags = { "Drumline" };
+
+    editor->selectAndPreview (0);
+    editor->selectAndPreview (1);
+    EXPECT_EQ (drumModes, (std::vector<bool> { true, false }));
+}
+
+TEST_F (PreviewingEditor, PreviewingTheSelectedRowAgainReloadsWithoutReselecting)
+{
+    const int row = rowOf (first);
+    editor->selectAndPreview (rowOf (second));
+    editor->selectAndPreview (row);
+    h.player->loadPlaybackSequence ({}, 1.0, 120.0, "elsewhere");
+
+    editor->selectAndPreview (row);
+
+    EXPECT_EQ (h.player->loadedFilePath, first.getFullPathName());
+    EXPECT_EQ (editor->fileList->getSelectedRow(), row);
+    EXPECT_EQ (editor->catalogue.recentlyPlayed.front(), first.getFullPathName());
+    EXPECT_EQ (drumModes.size(), 3u);
+}
+
+TEST_F (PreviewingEditor, RowsOutsideTheListPreviewNothing)
+{
+    editor->catalogue.recentlyPlayed.clear();
+    editor->selectAndPreview (-1);
+    editor->selectAndPreview (2);
+    EXPECT_TRUE (editor->catalogue.recentlyPlayed.empty());
+    EXPECT_TRUE (drumModes.empty());
+}
+
+//==============================================================================
+TEST_F (PreviewingEditor, TimerShowsThePlayerPositionLessOneAndAHalfBlocks)
+{
+    editor->stopTimer();
+    editor->isPlaying = true;
+    editor->previewLengthSeconds = 2.0;
+    h.player->currentSampleRate = 44100.0;
+    h.player->currentBlockSize = 512;
+
+    struct Case
+    {
+        double playerPosition, sampleRate, length;
+        double shown;
+    };
+    const double lag = 512 * 1.5 / 44100.0;
+    const Case cases[] {
+        { 0.5, 44100.0, 2.0, 0.5 - lag / 2.0 },
+        { 0.001, 44100.0, 2.0, 0.0 },
+        { 0.5, 0.0, 2.0, 0.5 },
+        { 0.5, 44100.0, 0.0, 0.5 - lag },
+        { 0.25, 44100.0, -1.0, 0.25 - lag },
+    };
+
+    for (const auto& c : cases)
+    {
+        h.player->playbackPosition = c.playerPosition;
+        h.player->currentSampleRate = c.sampleRate;
+        editor->previewLengthSeconds = c.length;
+        editor->timerCallback();
+        EXPECT_NEAR (editor->noteViewer.playPosition, c.shown, 1e-12) << c.playerPosition << " " << c.sampleRate << " " << c.length;
+        EXPECT_NEAR (editor->previewProgress, c.shown, 1e-12);
+    }
+
+    // Past the end, and while stopped, the display keeps its last state.
+    const double last = editor->noteViewer.playPosition;
+    h.player->playbackPosition = 1.5;
+    editor->timerCallback();
+    EXPECT_EQ (editor->noteViewer.playPosition, last);
+
+    editor->isPlaying = false;
+    h.player->playbackPosition = 0.75;
+    editor->timerCallback();
+    EXPECT_EQ (editor->noteViewer.playPosition, last);
+}
+
+TEST_F (PreviewingEditor, TimerShowsTheSoundingNotesAndAdvancesTheSpinner)
+{
+    editor->stopTimer();
+    editor->isPlaying = true;
+    h.player->playbackPosition = 0.3;
+    {
+        const std::lock_guard<std::mutex> lock (h.player->activeNotesLock);
+        h.player->activeNotes = { { 1, 60, 72 }, { 2, 64, 76 } };
+    }
+
+    const int phase = editor->spinnerPhase;
+    editor->timerCallback();
+    EXPECT_EQ (editor->noteViewer.activeNotes, (std::vector<int> { 72, 76 }));
+    EXPECT_EQ (editor->spinnerPhase, (phase + 1) % 8);
+
+    for (int i = 0; i < 8; ++i)
+        editor->timerCallback();
+    EXPECT_EQ (editor->spinnerPhase, (phase + 1) % 8);
+}
+
+TEST_F (PreviewingEditor, TimerLeavesAnEmptyPreviewAlone)
+{
+    const char bytes[] = "not midi";
+    ASSERT_TRUE (writeBytes (second, bytes, sizeof (bytes)));
+    editor->selectAndPreview (rowOf (second));
+    editor->stopTimer();
+    editor->isPlaying = true;
+    editor->noteViewer.playPosition = 0.125;
+    h.player->playbackPosition = 0.5;
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->noteViewer.playPosition, 0.125);
+}
+} // namespace corvanta::test
