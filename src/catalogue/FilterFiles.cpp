@@ -2,6 +2,7 @@
 
 #include "catalogue/FilterTextCuts.h"
 #include "catalogue/LibraryMembership.h"
+#include "catalogue/RecordPrefetch.h"
 
 #include <cstdio>
 #include <string>
@@ -202,23 +203,40 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
                            const std::vector<Library>& libraries,
                            const std::vector<juce::String>& recentlyPlayed,
                            const FilterSettings& settings,
-                           const SelectionState& selection)
+                           const SelectionState& selection,
+                           std::vector<MIDIFileInfo>& filteredFiles)
 {
-    FilterOutcome outcome;
+    filteredFiles.clear();
     const PreparedFilter filter (libraries, recentlyPlayed, settings);
     std::string line;
 
-    for (const auto& record : allFiles)
+    for (size_t i = 0; i < allFiles.size(); ++i)
     {
+        prefetchRecordTexts (allFiles, i);
+        const auto& record = allFiles[i];
         if (! filter.passes (record))
             continue;
 
         writeIncludedLine (line, record);
-        outcome.filteredFiles.push_back (record);
+        filteredFiles.push_back (record);
     }
 
-    outcome.countText = fileCountText (outcome.filteredFiles.size());
-    outcome.selection = restoreSelection (outcome.filteredFiles, selection);
+    FilterOutcome outcome;
+    outcome.countText = fileCountText (filteredFiles.size());
+    outcome.selection = restoreSelection (filteredFiles, selection);
     return outcome;
 }
+
+FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
+                           const std::vector<Library>& libraries,
+                           const std::vector<juce::String>& recentlyPlayed,
+                           const FilterSettings& settings,
+                           const SelectionState& selection)
+{
+    std::vector<MIDIFileInfo> listed;
+    auto outcome = filterFiles (allFiles, libraries, recentlyPlayed, settings, selection, listed);
+    outcome.filteredFiles = std::move (listed);
+    return outcome;
+}
+
 } // namespace corvanta

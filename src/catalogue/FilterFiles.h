@@ -89,4 +89,13 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
                            const std::vector<juce::String>& recentlyPlayed,
                            const FilterSettings& settings,
                            const SelectionState& selection);
+/** The same run, refilling a list the caller keeps (cleared first): its storage is reused
+    from run to run, which matters for a large catalogue. The outcome's filteredFiles
+    stays empty. */
+FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
+                           const std::vector<Library>& libraries,
+                           const std::vector<juce::String>& recentlyPlayed,
+                           const FilterSettings& settings,
+                           const SelectionState& selection,
+                           std::vector<MIDIFileInfo>& filteredFiles);
 } // namespace corvanta

@@ -1,10 +1,14 @@
 #include "catalogue/FilterMenus.h"
 
 #include "catalogue/FilterTextCuts.h"
+#include "catalogue/RecordPrefetch.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 namespace corvanta
@@ -43,34 +47,98 @@ namespace
         return table;
     }
 
+    // The census works on the records' own UTF-8 bytes: hashing and comparing them
+    // directly, and cutting a mode suffix without building a new string, keeps a rebuild
+    // over a large catalogue short. The views stay valid while the records do.
+    std::string_view bytesOf (const juce::String& text)
+    {
+        const char* raw = text.toRawUTF8();
+        return { raw, std::strlen (raw) };
+    }
+
+    bool endsWith (std::string_view text, std::string_view ending)
+    {
+        return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
+    }
+
+    bool hasKeyEndingBytes (std::string_view text)
+    {
+        static constexpr std::string_view endings[] = { " Major", " Minor", " Dim", " Sus", " Dominant" };
+        for (auto ending : endings)
+            if (endsWith (text, ending))
+                return true;
+        return false;
+    }
+
+    std::string_view modeCutBytes (std::string_view key)
+    {
+        if (key.empty() || key.back() != ')')
+            return key;
+        const auto cut = key.find (" (Maj ");
+        return cut == std::string_view::npos ? key : key.substr (0, cut);
+    }
+
     /** Distinct texts in first-seen order with how often each was counted. */
     class Census
     {
     public:
-        void add (const juce::String& text)
+        static constexpr int none = -1;
+
+        /** The entry of a text, made (with count 0) when it is new. */
+        int entryOf (std::string_view text)
         {
-            const auto [it, isNew] = positions.try_emplace (text, texts.size());
+            const auto [it, isNew] = positions.try_emplace (text, (int) texts.size());
             if (isNew)
             {
-                texts.push_back (text);
-                counts.push_back (1);
+                texts.push_back (juce::String::fromUTF8 (text.data(), (int) text.size()));
+                counts.push_back (0);
             }
-            else
-            {
-                ++counts[it->second];
-            }
+            return it->second;
         }
 
-        /** Position in first-seen order, or -1. */
-        int find (const juce::String& text) const
+        void count (int entry) { ++counts[(size_t) entry]; }
+
+        /** The entry of a text, or none. */
+        int find (std::string_view text) const
         {
             const auto it = positions.find (text);
-            return it == positions.end() ? -1 : (int) it->second;
+            return it == positions.end() ? none : it->second;
         }
 
-        std::unordered_map<juce::String, size_t> positions;
         std::vector<juce::String> texts;
         std::vector<int> counts;
+
+    private:
+        std::unordered_map<std::string_view, int> positions;
+    };
+
+    /** Copies of a string share its storage, and the file-name tags are copies of one
+        table's strings: remembering which census entry a storage address gave skips
+        reading and hashing the text again for every record that carries it. Addresses
+        stay unique while the records are alive, which they are for a whole rebuild. */
+    class EntryByAddress
+    {
+    public:
+        template <typename EntryOfText>
+        int entryOf (const juce::String& text, EntryOfText&& entryOfText)
+        {
+            const char* address = text.toRawUTF8();
+            const auto hash = (std::uint64_t) reinterpret_cast<std::uintptr_t> (address) * 0x9E3779B97F4A7C15ull;
+            auto& slot = slots[(size_t) (hash >> (64 - bits))];
+            if (slot.address != address)
+                slot = { address, entryOfText (bytesOf (text)) };
+            return slot.entry;
+        }
+
+    private:
+        struct Slot
+        {
+            const char* address = nullptr;
+            int entry = Census::none;
+        };
+
+        static constexpr int bits = 12;
+        std::vector<Slot> slots = std::vector<Slot> ((size_t) 1 << bits);
     };
 
     /** An entry to order: its rank pair and its position in the census. */
@@ -222,11 +290,7 @@ int rootPitchClass (const juce::String& text, bool withSlashStep)
 
 bool hasKeyEnding (const juce::String& text)
 {
-    static constexpr const char* endings[] = { " Major", " Minor", " Dim", " Sus", " Dominant" };
-    for (auto* ending : endings)
-        if (text.endsWith (ending))
-            return true;
-    return false;
+    return hasKeyEndingBytes (bytesOf (text));
 }
 
 FilterMenu buildKeyFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
@@ -237,18 +301,34 @@ FilterMenu buildKeyFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
     const auto current = currentText (applyKeyCut (shownText), allKeysText, pendingKeyFilter, writer.menu);
 
     Census relatives, keys;
-    for (const auto& record : allFiles)
-    {
-        if (record.relativeKey.isNotEmpty() && record.relativeKey != "---")
-            relatives.add (record.relativeKey);
+    EntryByAddress relativeEntries, keyEntries, tagEntries;
+    static constexpr std::string_view undetermined = "---";
+    const auto determined = [] (std::string_view text)
+    { return ! text.empty() && text != undetermined; };
 
-        const auto ownKey = applyModeCut (record.key);
-        if (record.key.isNotEmpty() && record.key != "---")
-            keys.add (ownKey);
+    for (size_t i = 0; i < allFiles.size(); ++i)
+    {
+        prefetchRecordTexts (allFiles, i);
+        const auto& record = allFiles[i];
+
+        const int relative = relativeEntries.entryOf (record.relativeKey, [&] (std::string_view text)
+                                                      { return determined (text) ? relatives.entryOf (text) : Census::none; });
+        if (relative != Census::none)
+            relatives.count (relative);
+
+        // The record's own key after the mode cut; its key tags count only when they differ.
+        const int ownKey = keyEntries.entryOf (record.key, [&] (std::string_view text)
+                                               { return determined (text) ? keys.entryOf (modeCutBytes (text)) : Census::none; });
+        if (ownKey != Census::none)
+            keys.count (ownKey);
 
         for (const auto& tag : record.tags)
-            if (hasKeyEnding (tag) && tag != ownKey)
-                keys.add (tag);
+        {
+            const int keyTag = tagEntries.entryOf (tag, [&] (std::string_view text)
+                                                   { return hasKeyEndingBytes (text) ? keys.entryOf (text) : Census::none; });
+            if (keyTag != Census::none && keyTag != ownKey)
+                keys.count (keyTag);
+        }
     }
 
     int selectedId = allItemId;
@@ -278,9 +358,14 @@ FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
                                const juce::String& pendingTagFilter)
 {
     Census census;
-    for (const auto& record : allFiles)
-        for (const auto& tag : record.tags)
-            census.add (tag);
+    EntryByAddress entries;
+    for (size_t i = 0; i < allFiles.size(); ++i)
+    {
+        prefetchRecordTexts (allFiles, i);
+        for (const auto& tag : allFiles[i].tags)
+            census.count (entries.entryOf (tag, [&census] (std::string_view text)
+                                           { return census.entryOf (text); }));
+    }
 
     const auto distinct = census.texts.size();
     std::vector<Ranked> tempos, keyTags;
@@ -320,7 +405,7 @@ FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
         bool headed = false;
         for (const auto& keyword : category.keywords)
         {
-            const int index = census.find (keyword);
+            const int index = census.find (bytesOf (keyword));
             if (index < 0 || placed[(size_t) index])
                 continue;
             if (! headed)
