@@ -4,6 +4,11 @@
 
 namespace corvanta
 {
+void PrintTo (const FilterMenuEntry& entry, std::ostream* out)
+{
+    *out << (int) entry.kind << " " << entry.id << " \"" << entry.text << "\"";
+}
+
 namespace
 {
     using Kind = FilterMenuEntry::Kind;
@@ -242,6 +247,48 @@ namespace
             EXPECT_LE (previous, pc);
             previous = pc;
         }
+    }
+} // namespace
+} // namespace corvanta
+
+namespace corvanta
+{
+namespace
+{
+    // Copies of one string share its storage; the counts must not depend on whether a
+    // record's texts are copies of another's or strings of their own.
+    TEST (FilterMenus, CountsAreTheSameForSharedAndSeparateStrings)
+    {
+        const juce::StringArray pool { "Kick", "A Minor", "C/Am", "120 BPM", "C Major", "Piano", "D Dorian", "---" };
+        std::vector<MIDIFileInfo> shared, separate;
+        for (int i = 0; i < 12000; ++i)
+        {
+            MIDIFileInfo a;
+            a.key = pool[i % 8];
+            a.relativeKey = pool[(i / 8) % 8];
+            a.tags.add (pool[(i / 3) % 8]);
+            a.tags.add (pool[(i / 5) % 8]);
+            a.tags.add ("T" + juce::String (i % 5000)); // enough distinct texts to crowd the address table
+            shared.push_back (a);
+
+            MIDIFileInfo b;
+            b.key = juce::String (a.key.toRawUTF8());
+            b.relativeKey = juce::String (a.relativeKey.toRawUTF8());
+            for (const auto& tag : a.tags)
+                b.tags.add (juce::String (tag.toRawUTF8()));
+            separate.push_back (b);
+        }
+
+        EXPECT_EQ (describe (buildKeyFilterMenu (shared, "", {}).entries), describe (buildKeyFilterMenu (separate, "", {}).entries));
+        EXPECT_EQ (describe (buildTagFilterMenu (shared, "", {}).entries), describe (buildTagFilterMenu (separate, "", {}).entries));
+
+        // And both agree with a plain count.
+        int kicks = 0;
+        for (const auto& r : separate)
+            for (const auto& tag : r.tags)
+                kicks += tag == "Kick" ? 1 : 0;
+        const auto tagMenu = buildTagFilterMenu (shared, "", {});
+        EXPECT_EQ (tagMenu.entries[3], item (2, ("Kick (" + juce::String (kicks) + ")").toRawUTF8()));
     }
 } // namespace
 } // namespace corvanta
