@@ -203,6 +203,10 @@ private:
     /** fullPath -> position of its first record; rebuilt after records move. */
     mutable std::unordered_map<juce::String, size_t> pathIndex;
     mutable bool pathIndexValid = false;
+    mutable bool hasDuplicatePaths = false;
+
+    /** Queue entries per record library name, for the library list's spinners. */
+    std::unordered_map<juce::String, int> queuedByLibraryName;
 
     mutable std::vector<Progress> progressCache;
     mutable bool progressValid = false;
@@ -211,6 +215,9 @@ private:
     void ensurePathIndex() const;
     void appendRecord (MIDIFileInfo record);
     void enqueueAnalysis (const MIDIFileInfo& record);
+    QueuedAnalysis takeQueuedAnalysis();
+    void clearAnalysisQueue();
+    void countRecordInProgress (const MIDIFileInfo& record, int totalChange, int analysedChange);
     void purgeQueueOfMissingRecords();
     void startNextQueuedWalk();
     void startWalk (size_t libraryIndex);

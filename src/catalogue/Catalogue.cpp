@@ -1,0 +1,229 @@
+#include "catalogue/Catalogue.h"
+
+#include "analysis/NoteAnalysis.h"
+#include "catalogue/LibraryMembership.h"
+#include "catalogue/LibraryWalker.h"
+#include "catalogue/SortFiles.h"
+
+#include <algorithm>
+
+namespace corvanta
+{
+Catalogue::Catalogue (CatalogueHost& hostToUse)
+    : analyzer ([] (MIDIFileInfo& record)
+                { analyzeFile (record); })
+    , host (hostToUse)
+{
+}
+
+Catalogue::~Catalogue() = default;
+
+//==============================================================================
+void Catalogue::sortFiles (int sortId, bool ascending)
+{
+    corvanta::sortFiles (allFiles, sortId, ascending);
+    recordsMoved();
+}
+
+FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileLoaded)
+{
+    auto ownSettings = settings;
+    ownSettings.selectedLibraryIndex = selectedLibraryIndex;
+
+    SelectionState selection;
+    selection.selectedFileIndex = selectedFileIndex;
+    selection.pendingSelectedPath = pendingSelectedPath;
+    selection.playerLoadedPath = host.getLoadedFilePath();
+    selection.fileLoaded = fileLoaded;
+
+    auto outcome = corvanta::filterFiles (allFiles, libraries, recentlyPlayed, ownSettings, selection);
+    filteredFiles = std::move (outcome.filteredFiles);
+    outcome.filteredFiles = {};
+    selectedFileIndex = outcome.selection.selectedFileIndex;
+    pendingSelectedPath = outcome.selection.pendingSelectedPath;
+    return outcome;
+}
+
+FilterMenu Catalogue::buildKeyFilterMenu (const juce::String& shownText)
+{
+    auto menu = corvanta::buildKeyFilterMenu (allFiles, shownText, pendingKeyFilter);
+    if (menu.pendingConsumed)
+        pendingKeyFilter = {};
+    return menu;
+}
+
+FilterMenu Catalogue::buildTagFilterMenu (const juce::String& shownText)
+{
+    auto menu = corvanta::buildTagFilterMenu (allFiles, shownText, pendingTagFilter);
+    if (menu.pendingConsumed)
+        pendingTagFilter = {};
+    return menu;
+}
+
+//==============================================================================
+Catalogue::Progress Catalogue::libraryProgress (size_t libraryIndex) const
+{
+    if (libraryIndex >= libraries.size())
+        return {};
+
+    if (! progressValid || progressCache.size() != libraries.size())
+    {
+        progressCache.assign (libraries.size(), {});
+        for (auto& record : allFiles)
+            for (size_t i = 0; i < libraries.size(); ++i)
+                if (belongsToLibrary (record, libraries[i]))
+                {
+                    ++progressCache[i].total;
+                    if (record.analyzed)
+                        ++progressCache[i].analysed;
+                }
+        progressValid = true;
+    }
+    return progressCache[libraryIndex];
+}
+
+void Catalogue::countRecordInProgress (const MIDIFileInfo& record, int totalChange, int analysedChange)
+{
+    if (! progressValid || progressCache.size() != libraries.size())
+        return;
+
+    for (size_t i = 0; i < libraries.size(); ++i)
+        if (belongsToLibrary (record, libraries[i]))
+        {
+            progressCache[i].total += totalChange;
+            progressCache[i].analysed += analysedChange;
+        }
+}
+
+bool Catalogue::hasQueuedAnalysis (size_t libraryIndex) const
+{
+    if (libraryIndex >= libraries.size())
+        return false;
+
+    const auto& library = libraries[libraryIndex];
+    auto found = queuedByLibraryName.find (library.name);
+    if (found == queuedByLibraryName.end() || found->second <= 0)
+        return false;
+
+    const auto sharedName = std::count_if (libraries.begin(), libraries.end(), [&] (const Library& other)
+                                           { return other.name == library.name; });
+    if (sharedName < 2)
+        return true;
+
+    for (auto& entry : analysisQueue)
+    {
+        const auto position = findRecord (entry.fullPath);
+        if (position >= 0 && belongsToLibrary (allFiles[(size_t) position], library))
+            return true;
+    }
+    return false;
+}
+
+int Catalogue::findRecord (const juce::String& fullPath) const
+{
+    ensurePathIndex();
+    auto found = pathIndex.find (fullPath);
+    return found == pathIndex.end() ? -1 : (int) found->second;
+}
+
+//==============================================================================
+void Catalogue::recordsMoved()
+{
+    pathIndexValid = false;
+}
+
+void Catalogue::ensurePathIndex() const
+{
+    if (pathIndexValid)
+        return;
+
+    pathIndex.clear();
+    pathIndex.reserve (allFiles.size());
+    hasDuplicatePaths = false;
+    for (size_t i = 0; i < allFiles.size(); ++i)
+        if (! pathIndex.emplace (allFiles[i].fullPath, i).second)
+            hasDuplicatePaths = true;
+    pathIndexValid = true;
+}
+
+void Catalogue::appendRecord (MIDIFileInfo record)
+{
+    const auto favourite = favoritesWithoutRecord.indexOf (record.fullPath);
+    if (favourite >= 0)
+    {
+        record.favorite = true;
+        favoritesWithoutRecord.remove (favourite);
+    }
+
+    allFiles.push_back (std::move (record));
+    const auto& added = allFiles.back();
+    if (pathIndexValid && ! pathIndex.emplace (added.fullPath, allFiles.size() - 1).second)
+        hasDuplicatePaths = true;
+    countRecordInProgress (added, 1, added.analyzed ? 1 : 0);
+}
+
+void Catalogue::enqueueAnalysis (const MIDIFileInfo& record)
+{
+    analysisQueue.push_back ({ record.fullPath, record.libraryName });
+    ++queuedByLibraryName[record.libraryName];
+}
+
+QueuedAnalysis Catalogue::takeQueuedAnalysis()
+{
+    auto entry = std::move (analysisQueue.front());
+    analysisQueue.pop_front();
+    auto count = queuedByLibraryName.find (entry.libraryName);
+    if (count != queuedByLibraryName.end() && --count->second <= 0)
+        queuedByLibraryName.erase (count);
+    return entry;
+}
+
+void Catalogue::clearAnalysisQueue()
+{
+    analysisQueue.clear();
+    queuedByLibraryName.clear();
+}
+
+void Catalogue::purgeQueueOfMissingRecords()
+{
+    std::deque<QueuedAnalysis> kept;
+    queuedByLibraryName.clear();
+    for (auto& entry : analysisQueue)
+        if (findRecord (entry.fullPath) >= 0)
+        {
+            ++queuedByLibraryName[entry.libraryName];
+            kept.push_back (std::move (entry));
+        }
+    analysisQueue = std::move (kept);
+}
+
+int Catalogue::firstUnanalysedRecord (const juce::String& fullPath) const
+{
+    const auto first = findRecord (fullPath);
+    if (first < 0)
+        return -1;
+    if (! allFiles[(size_t) first].analyzed)
+        return first;
+    if (! hasDuplicatePaths)
+        return -1;
+
+    for (auto i = (size_t) first + 1; i < allFiles.size(); ++i)
+        if (allFiles[i].fullPath == fullPath && ! allFiles[i].analyzed)
+            return (int) i;
+    return -1;
+}
+
+void Catalogue::eraseRecordsOf (const Library& library)
+{
+    for (auto& record : allFiles)
+        if (record.favorite && belongsToLibrary (record, library))
+            favoritesWithoutRecord.addIfNotAlreadyThere (record.fullPath);
+
+    allFiles.erase (std::remove_if (allFiles.begin(), allFiles.end(), [&] (const MIDIFileInfo& record)
+                                    { return belongsToLibrary (record, library); }),
+                    allFiles.end());
+    recordsMoved();
+    progressValid = false;
+    purgeQueueOfMissingRecords();
+}
+} // namespace corvanta

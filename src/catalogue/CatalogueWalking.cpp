@@ -1,0 +1,394 @@
+#include "analysis/FileNameKey.h"
+#include "analysis/FileNameTags.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/LibraryMembership.h"
+#include "catalogue/LibraryWalker.h"
+
+#include <algorithm>
+
+namespace corvanta
+{
+namespace
+{
+    /** Entries (of any kind) examined per walk step, so a folder of thousands of other files
+        cannot stall one tick; the walk just goes on in the next. */
+    constexpr int entriesPerWalkStep = 2000;
+
+    juce::File existingFolder (const juce::String& path)
+    {
+        if (! path.startsWithChar ('/'))
+            return {};
+        juce::File folder (path);
+        return folder.isDirectory() ? folder : juce::File();
+    }
+
+    /** inner is outer, or lies inside it (either separator after outer). */
+    bool isSameOrInside (const juce::String& inner, const juce::String& outer)
+    {
+        if (inner == outer)
+            return true;
+        if (outer.isEmpty())
+            return false;
+        if (outer.endsWithChar ('/'))
+            return inner.startsWith (outer);
+        return inner.startsWith (outer + "/") || inner.startsWith (outer + "\\");
+    }
+} // namespace
+
+//==============================================================================
+void Catalogue::addLibraryFolder (const juce::File& folder)
+{
+    const auto chosen = folder.getFullPathName();
+    if (chosen.isEmpty() || ! folder.isDirectory())
+        return;
+
+    for (size_t i = 0; i < libraries.size(); ++i)
+    {
+        auto& library = libraries[i];
+
+        if (isSameOrInside (chosen, library.path))
+        {
+            rescanLibrary (i);
+            return;
+        }
+
+        if (isSameOrInside (library.path, chosen))
+        {
+            library.path = chosen;
+            library.name = folder.getFileName();
+            progressValid = false;
+            host.libraryListContentChanged();
+            saveLibraries();
+
+            // A walk of the old, smaller folder would never reach the rest of the new one.
+            if (isScanning && scanningLibraryIndex == i)
+                stopWalk();
+            rescanLibrary (i);
+            return;
+        }
+    }
+
+    Library library;
+    library.name = folder.getFileName();
+    library.path = chosen;
+    library.enabled = true;
+    libraries.push_back (library);
+    progressValid = false;
+    host.libraryListContentChanged();
+    saveLibraries();
+    scanLibrary (libraries.size() - 1);
+}
+
+void Catalogue::rescanLibrary (size_t libraryIndex)
+{
+    scanLibrary (libraryIndex);
+    host.sortFiles();
+    host.filterFiles();
+}
+
+void Catalogue::scanLibrary (size_t libraryIndex)
+{
+    if (libraryIndex >= libraries.size())
+        return;
+
+    // Asking again for the library being walked leaves its walk, and its count so far, alone.
+    if (isScanning && scanningLibraryIndex == libraryIndex)
+        return;
+
+    auto& library = libraries[libraryIndex];
+    library.scanning = true;
+    library.fileCount = 0;
+
+    if (existingFolder (library.path) == juce::File())
+    {
+        library.scanning = false;
+        return;
+    }
+
+    if (std::find (scanQueue.begin(), scanQueue.end(), libraryIndex) != scanQueue.end())
+        return;
+
+    if (isScanning)
+        scanQueue.push_back (libraryIndex);
+    else
+        startWalk (libraryIndex);
+
+    host.repaintLibraryList();
+    chooseRowAfterScanRequest();
+}
+
+void Catalogue::chooseRowAfterScanRequest()
+{
+    if (filteredFiles.empty())
+        return;
+
+    auto firstRowWithPath = [this] (const juce::String& path)
+    {
+        for (size_t i = 0; i < filteredFiles.size(); ++i)
+            if (filteredFiles[i].fullPath == path)
+                return (int) i;
+        return -1;
+    };
+
+    int row = -1;
+    const auto loadedPath = host.getLoadedFilePath();
+    if (loadedPath.isNotEmpty())
+        row = firstRowWithPath (loadedPath);
+
+    if (row < 0 && pendingSelectedPath.isNotEmpty())
+    {
+        row = firstRowWithPath (pendingSelectedPath);
+        pendingSelectedPath = {};
+    }
+
+    if (row < 0 && juce::isPositiveAndBelow (selectedFileIndex, (int) filteredFiles.size()))
+        row = firstRowWithPath (filteredFiles[(size_t) selectedFileIndex].fullPath);
+
+    if (row < 0)
+        row = 0;
+
+    selectedFileIndex = row;
+    host.selectRowForWalk (row);
+}
+
+void Catalogue::startWalk (size_t libraryIndex)
+{
+    scanningLibraryIndex = libraryIndex;
+    scanIterator = std::make_unique<LibraryWalker> (juce::File (libraries[libraryIndex].path));
+    isScanning = true;
+}
+
+void Catalogue::stopWalk()
+{
+    scanIterator.reset();
+    isScanning = false;
+}
+
+void Catalogue::startNextQueuedWalk()
+{
+    while (! scanQueue.empty())
+    {
+        const auto position = scanQueue.front();
+        scanQueue.erase (scanQueue.begin());
+        if (position >= libraries.size())
+            continue;
+
+        scanningLibraryIndex = position;
+        libraries[position].scanning = true;
+        if (existingFolder (libraries[position].path) != juce::File())
+        {
+            startWalk (position);
+            return;
+        }
+        libraries[position].scanning = false;
+    }
+
+    stopWalk();
+}
+
+//==============================================================================
+void Catalogue::timerStep()
+{
+    walkStep();
+    analysisStep();
+}
+
+void Catalogue::walkStep()
+{
+    if (! isScanning || scanIterator == nullptr)
+        return;
+
+    if (scanningLibraryIndex >= libraries.size())
+    {
+        stopWalk();
+        startNextQueuedWalk();
+        return;
+    }
+
+    int count = 0;
+    int entryBudget = entriesPerWalkStep;
+
+    for (;;)
+    {
+        juce::File file;
+        const auto outcome = scanIterator->next (file, entryBudget);
+
+        if (outcome == LibraryWalker::Outcome::budgetSpent)
+            break;
+
+        if (outcome == LibraryWalker::Outcome::finished)
+        {
+            scanIterator.reset();
+            libraries[scanningLibraryIndex].scanning = false;
+            startNextQueuedWalk();
+
+            if (! isScanning)
+                host.sortFiles();
+            host.filterFiles();
+            break;
+        }
+
+        ++count;
+        auto& library = libraries[scanningLibraryIndex];
+        const auto fullPath = file.getFullPathName();
+        const auto existing = findRecord (fullPath);
+
+        if (existing < 0)
+        {
+            MIDIFileInfo record;
+            record.fileName = file.getFileName();
+            record.fullPath = fullPath;
+            record.libraryName = library.name;
+            record.key = extractKeyFromFilename (record.fileName);
+            if (record.key.isEmpty())
+                record.key = "---";
+            record.tags = extractTagsFromFilename (record.fileName);
+
+            appendRecord (std::move (record));
+            ++library.fileCount;
+            enqueueAnalysis (allFiles.back());
+        }
+        else if (belongsToLibrary (allFiles[(size_t) existing], library))
+        {
+            // Files catalogued before still count for the library, or a rescan shows 0.
+            ++library.fileCount;
+        }
+
+        if (count >= filesPerWalkStep)
+        {
+            host.filterFiles();
+            break;
+        }
+    }
+
+    host.repaintLibraryList();
+}
+
+void Catalogue::analysisStep()
+{
+    if (analysisQueue.empty())
+        return;
+
+    int analysed = 0;
+    while (! analysisQueue.empty() && analysed < filesPerAnalysisStep)
+    {
+        const auto entry = takeQueuedAnalysis();
+        const auto position = firstUnanalysedRecord (entry.fullPath);
+        if (position < 0)
+            continue;
+
+        auto& record = allFiles[(size_t) position];
+        record.analyzing = true;
+        try
+        {
+            analyzer (record);
+        }
+        catch (...)
+        {
+        }
+        record.analyzing = false;
+        // Never retried: a file that made the analysis fail would fail every time.
+        record.analyzed = true;
+        countRecordInProgress (record, 0, 1);
+
+        ++analysed;
+        ++filesAnalyzedSinceSave;
+    }
+
+    if (analysed > 0)
+    {
+        host.updateFilterMenus();
+        host.repaintFileList();
+        host.repaintLibraryList();
+    }
+
+    if (filesAnalyzedSinceSave >= analysedFilesPerCacheSave || (analysisQueue.empty() && ! isScanning))
+    {
+        saveFileCache();
+        filesAnalyzedSinceSave = 0;
+    }
+}
+
+//==============================================================================
+void Catalogue::libraryMenuCallback (int itemId, size_t libraryIndex)
+{
+    if (itemId == 0 || libraryIndex >= libraries.size())
+        return;
+
+    switch (itemId)
+    {
+        case 1:
+            host.revealFolder (juce::File (libraries[libraryIndex].path));
+            break;
+        case 2:
+            refreshLibrary (libraryIndex);
+            break;
+        case 3:
+            toggleLibraryEnabled (libraryIndex);
+            break;
+        case 4:
+            removeLibrary (libraryIndex);
+            break;
+        default:
+            break;
+    }
+}
+
+void Catalogue::refreshLibrary (size_t libraryIndex)
+{
+    const auto library = libraries[libraryIndex];
+    eraseRecordsOf (library);
+
+    if (library.enabled)
+    {
+        // The running walk has passed files whose records were just erased: start it over.
+        if (isScanning && scanningLibraryIndex == libraryIndex)
+            stopWalk();
+        scanLibrary (libraryIndex);
+    }
+
+    host.repaintLibraryList();
+}
+
+void Catalogue::toggleLibraryEnabled (size_t libraryIndex)
+{
+    libraries[libraryIndex].enabled = ! libraries[libraryIndex].enabled;
+    saveLibraries();
+    host.libraryListContentChanged();
+    host.filterFiles();
+    host.updateFilterMenus();
+}
+
+void Catalogue::removeLibrary (size_t libraryIndex)
+{
+    const auto library = libraries[libraryIndex];
+    eraseRecordsOf (library);
+
+    scanQueue.erase (std::remove (scanQueue.begin(), scanQueue.end(), libraryIndex), scanQueue.end());
+    for (auto& position : scanQueue)
+        if (position > libraryIndex)
+            --position;
+
+    const bool wasWalkingIt = isScanning && scanningLibraryIndex == libraryIndex;
+    if (wasWalkingIt)
+        stopWalk();
+    else if (isScanning && scanningLibraryIndex > libraryIndex)
+        --scanningLibraryIndex;
+
+    libraries.erase (libraries.begin() + (std::ptrdiff_t) libraryIndex);
+    progressValid = false;
+
+    if (wasWalkingIt)
+    {
+        startNextQueuedWalk();
+        if (! isScanning)
+            host.sortFiles();
+    }
+
+    saveLibraries();
+    saveFileCache();
+    host.libraryListContentChanged();
+    host.filterFiles();
+    host.updateFilterMenus();
+}
+} // namespace corvanta

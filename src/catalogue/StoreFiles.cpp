@@ -1,0 +1,103 @@
+#include "catalogue/StoreFiles.h"
+
+#include <cstdio>
+
+namespace corvanta::StoreFiles
+{
+namespace
+{
+    /** The stores nest four levels deep; JUCE's parser recurses once per level, so a file of
+        a million brackets would exhaust the stack. */
+    constexpr int maxNesting = 64;
+
+    bool nestingWithinLimit (const juce::String& text)
+    {
+        int depth = 0;
+        bool inString = false;
+        bool escaped = false;
+
+        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        {
+            const char c = *p;
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+                continue;
+            }
+
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > maxNesting)
+                    return false;
+            }
+            else if (c == ']' || c == '}')
+                --depth;
+        }
+        return true;
+    }
+} // namespace
+
+bool replaceWithText (const juce::File& target, const std::string& text)
+{
+    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.failedToOpen())
+            return false;
+        if (! text.empty() && ! out.write (text.data(), text.size()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // rename() swaps the file in one step: a crash leaves either the old or the new store.
+    const auto from = temporary.getFile().getFullPathName();
+    const auto to = target.getFullPathName();
+    return std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0;
+}
+
+juce::var readJson (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto text = file.loadFileAsString();
+    if (! nestingWithinLimit (text))
+        return {};
+
+    juce::var result;
+    if (juce::JSON::parse (text, result).failed())
+        return {};
+    return result;
+}
+
+juce::StringArray readLines (const juce::File& file)
+{
+    juce::StringArray lines;
+    if (file.existsAsFile())
+        lines.addLines (file.loadFileAsString());
+    return lines;
+}
+
+std::string joinLines (const juce::StringArray& lines)
+{
+    std::string text;
+    for (auto& line : lines)
+    {
+        text += line.toStdString();
+        text += "\r\n";
+    }
+    return text;
+}
+} // namespace corvanta::StoreFiles
