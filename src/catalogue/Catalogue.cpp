@@ -36,9 +36,7 @@ FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileL
     selection.playerLoadedPath = host.getLoadedFilePath();
     selection.fileLoaded = fileLoaded;
 
-    auto outcome = corvanta::filterFiles (allFiles, libraries, recentlyPlayed, ownSettings, selection);
-    filteredFiles = std::move (outcome.filteredFiles);
-    outcome.filteredFiles = {};
+    auto outcome = corvanta::filterFiles (allFiles, libraries, recentlyPlayed, ownSettings, selection, filteredFiles);
     selectedFileIndex = outcome.selection.selectedFileIndex;
     pendingSelectedPath = outcome.selection.pendingSelectedPath;
     return outcome;
