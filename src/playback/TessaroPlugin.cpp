@@ -1,6 +1,7 @@
 #include "playback/TessaroPlugin.h"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace TessaroDetector
 {
@@ -54,6 +55,41 @@ namespace
     {
         return m.getRawDataSize() >= 3;
     }
+
+    // Adds messages at sample position 0. MidiBuffer::addEvent walks the whole buffer to find its
+    // place, so thousands of notes in one block would cost quadratic time on the audio thread; when
+    // nothing in the buffer lies after position 0, the place is the end, and the event is appended in
+    // the buffer's own layout (position, size, bytes) instead.
+    class SampleZeroWriter
+    {
+    public:
+        explicit SampleZeroWriter (juce::MidiBuffer& target)
+            : midi (target)
+            , appendAtEnd (target.getLastEventTime() <= 0)
+        {
+        }
+
+        void add (const juce::MidiMessage& message)
+        {
+            const int size = message.getRawDataSize();
+
+            if (! appendAtEnd || size <= 0 || size > std::numeric_limits<juce::uint16>::max())
+            {
+                midi.addEvent (message, 0);
+                return;
+            }
+
+            juce::uint8 header[sizeof (juce::int32) + sizeof (juce::uint16)];
+            juce::writeUnaligned<juce::int32> (header, 0);
+            juce::writeUnaligned<juce::uint16> (header + sizeof (juce::int32), (juce::uint16) size);
+            midi.data.addArray (static_cast<const juce::uint8*> (header), (int) sizeof (header));
+            midi.data.addArray (message.getRawData(), size);
+        }
+
+    private:
+        juce::MidiBuffer& midi;
+        const bool appendAtEnd;
+    };
 } // namespace
 
 TessaroPlugin::TessaroPlugin()
@@ -99,9 +135,10 @@ void TessaroPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         advance();
 
     const std::lock_guard<std::mutex> lock (pendingOutputLock);
+    SampleZeroWriter writer (midi);
 
     for (const auto& message : pendingOutput)
-        midi.addEvent (message, 0);
+        writer.add (message);
 
     pendingOutput.clear();
 }
@@ -217,14 +254,15 @@ void TessaroPlugin::advance()
 void TessaroPlugin::sendActiveNoteOffsImmediate (juce::MidiBuffer& midi)
 {
     const std::lock_guard<std::mutex> lock (activeNotesLock);
+    SampleZeroWriter writer (midi);
 
     for (const auto& note : activeNotes)
-        midi.addEvent (makeNoteOff (note.channel, note.playedNote), 0);
+        writer.add (makeNoteOff (note.channel, note.playedNote));
 
     activeNotes.clear();
 
     for (int channel = 1; channel <= numMidiChannels; ++channel)
-        midi.addEvent (makeAllNotesOff (channel), 0);
+        writer.add (makeAllNotesOff (channel));
 }
 
 void TessaroPlugin::resetPlayback()

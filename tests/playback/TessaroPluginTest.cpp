@@ -249,28 +249,39 @@ TEST (TessaroPluginLoop, EndOfSequenceEndsHeldNotesAndRestartsAtTheFirstNote)
     EXPECT_EQ (h.block(), (std::vector<Bytes> { noteOnBytes (1, 60, 100) }));
 }
 
-TEST (TessaroPluginLoop, LengthOfZeroPlaysAsOneSecond)
+TEST (TessaroPluginLoop, UnusableLengthOrFirstNoteFallsBack)
 {
-    PlayerHarness h;
-    h.loadAndStart ({}, 0.0);
+    struct Case
+    {
+        double firstNote; // below 0: no note at all
+        double length, pos, position;
+        bool loops;
+    };
 
-    h.blockAt (0.25);
-    EXPECT_DOUBLE_EQ (h.player.playbackPosition.load(), 0.25);
-    h.blockAt (1.0);
-    EXPECT_DOUBLE_EQ (h.player.playbackPosition.load(), 0.0);
-    EXPECT_DOUBLE_EQ (h.player.playbackStartTime.load(), h.now);
-}
+    const Case cases[] = {
+        { -1.0, 0.0, 0.25, 0.25, false }, // no length plays as one second
+        { -1.0, 0.0, 1.0, 0.0, true },
+        { -1.0, -3.0, 0.5, 0.5, false },
+        { -1.0, std::numeric_limits<double>::quiet_NaN(), 0.5, 0.5, false },
+        { 5.0, 2.0, 2.5, 0.0, true }, // a first note beyond the end loops to 0
+    };
 
-TEST (TessaroPluginLoop, FirstNoteBeyondTheLengthLoopsToZero)
-{
-    PlayerHarness h;
-    juce::MidiMessageSequence seq;
-    addNote (seq, 1, 60, 100, 5.0, 6.0);
-    h.loadAndStart (seq, 2.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.length) + " s, first note " + juce::String (c.firstNote));
+        PlayerHarness h;
+        juce::MidiMessageSequence seq;
 
-    h.blockAt (2.5);
-    EXPECT_DOUBLE_EQ (h.player.playbackPosition.load(), 0.0);
-    EXPECT_DOUBLE_EQ (h.player.playbackStartTime.load(), h.now);
+        if (c.firstNote >= 0.0)
+            addNote (seq, 1, 60, 100, c.firstNote, c.firstNote + 1.0);
+
+        h.loadAndStart (seq, c.length);
+        const double start = h.player.playbackStartTime.load();
+        h.blockAt (c.pos);
+
+        EXPECT_DOUBLE_EQ (h.player.playbackPosition.load(), c.position);
+        EXPECT_DOUBLE_EQ (h.player.playbackStartTime.load(), c.loops ? h.now : start);
+    }
 }
 
 TEST (TessaroPluginClock, ClockBeforeTheStartIsPositionZero)
@@ -409,6 +420,44 @@ TEST (TessaroPluginBlocks, BufferIsSilencedAtAnyBlockSize)
 
         for (int ch = 0; ch < h.buffer.getNumChannels(); ++ch)
             EXPECT_EQ (h.buffer.getMagnitude (ch, 0, blockSize), 0.0f);
+    }
+}
+
+TEST (TessaroPluginBlocks, EventsGoAtSampleZeroAmongEventsAlreadyInTheBuffer)
+{
+    for (const bool laterEvent : { false, true })
+    {
+        SCOPED_TRACE (laterEvent ? "with an event at sample 100" : "with an event at sample 0");
+        PlayerHarness h;
+        juce::MidiMessageSequence seq;
+        addNote (seq, 1, 60, 100, 0.0, 0.5);
+        h.loadAndStart (seq, 1.0);
+        h.player.needsAllNotesOff = true;
+        h.now = h.player.playbackStartTime.load() + 0.1;
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (5, 1, 1), 0);
+        if (laterEvent)
+            midi.addEvent (juce::MidiMessage::controllerEvent (6, 2, 2), 100);
+
+        h.player.processBlock (h.buffer, midi);
+
+        std::vector<std::pair<int, Bytes>> got;
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            const auto* raw = message.getRawData();
+            got.push_back ({ metadata.samplePosition, Bytes { raw[0], raw[1], raw[2] } });
+        }
+
+        std::vector<std::pair<int, Bytes>> expected { { 0, Bytes { 0xB4, 1, 1 } } };
+        for (const auto& b : allNotesOffBytes())
+            expected.push_back ({ 0, b });
+        expected.push_back ({ 0, noteOnBytes (1, 60, 100) });
+        if (laterEvent)
+            expected.push_back ({ 100, Bytes { 0xB5, 2, 2 } });
+
+        EXPECT_EQ (got, expected);
     }
 }
 
