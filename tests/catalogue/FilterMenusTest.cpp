@@ -41,14 +41,19 @@ namespace
         EXPECT_EQ (describe (menu.entries), describe (expected));
     }
 
-    // A separator only ever follows an item.
+    // "All" comes first, and a separator only ever follows an item.
     void expectSeparatorsOnlyAfterItems (const FilterMenu& menu)
     {
-        for (size_t i = 0; i < menu.entries.size(); ++i)
+        ASSERT_FALSE (menu.entries.empty());
+        EXPECT_EQ (menu.entries.front().kind, Kind::item);
+        EXPECT_EQ (menu.entries.front().id, 1);
+        for (size_t i = 1; i < menu.entries.size(); ++i)
+        {
             if (menu.entries[i].kind == Kind::separator)
-                EXPECT_TRUE (i > 0 && menu.entries[i - 1].kind == Kind::item) << i;
-        if (! menu.entries.empty())
-            EXPECT_EQ (menu.entries.front(), item (1, menu.entries.front().text.toRawUTF8()));
+            {
+                EXPECT_EQ (menu.entries[i - 1].kind, Kind::item) << i;
+            }
+        }
     }
 
     const std::vector<MIDIFileInfo> keyCatalogue {
