@@ -1,5 +1,6 @@
 #include "playback/SoundFontSynth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -76,6 +77,36 @@ namespace
         return (fluid_long_long_t) ftello ((std::FILE*) handle);
     }
 
+    // FluidSynth decodes the sample data on an OpenMP thread team whose threads then idle for
+    // the life of the process. The program keeps to its two threads: while loading, the team
+    // is one thread, the loading one. FluidSynth brings the OpenMP runtime, so its entry
+    // points are looked up rather than linked.
+    class OneOpenMpThread
+    {
+    public:
+        OneOpenMpThread()
+        {
+            if (setThreads != nullptr && getThreads != nullptr)
+            {
+                previous = getThreads();
+                setThreads (1);
+            }
+        }
+
+        ~OneOpenMpThread()
+        {
+            if (setThreads != nullptr && getThreads != nullptr)
+                setThreads (previous);
+        }
+
+    private:
+        using SetThreads = void (*) (int);
+        using GetThreads = int (*)();
+        SetThreads setThreads = reinterpret_cast<SetThreads> (dlsym (RTLD_DEFAULT, "omp_set_num_threads"));
+        GetThreads getThreads = reinterpret_cast<GetThreads> (dlsym (RTLD_DEFAULT, "omp_get_max_threads"));
+        int previous = 1;
+    };
+
     int loadSoundFont (fluid_synth_t* synth, fluid_settings_t* settings, const juce::String& path)
     {
         auto* loader = new_fluid_defsfloader (settings);
@@ -86,6 +117,7 @@ namespace
         fluid_synth_add_sfloader (synth, loader); // the synth owns it from here
 
         const auto privateName = juce::String (privateNamePrefix) + path;
+        const OneOpenMpThread oneThread;
         return fluid_synth_sfload (synth, privateName.toRawUTF8(), 0);
     }
 

@@ -174,6 +174,23 @@ TEST (PianoSynthesizerDeathTest, FirstBlocksOfTheProcessWithoutSoundFontWarnAsOn
         "^\\[PianoSynth\\] No SoundFont loaded! \\(warning #1\\)\n\\[PianoSynth\\] No SoundFont loaded! \\(warning #1001\\)\n$");
 }
 
+TEST (PianoSynthesizerDeathTest, LoadingTheSoundFontStartsNoThread)
+{
+    // A fresh process: a thread pool started by an earlier load would hide a new one.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            const auto threads = []
+            { return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); };
+            const int before = threads();
+            auto font = SoundFontSynth::loadFromFile (systemSoundFont.getFullPathName());
+            std::fprintf (stderr, "loaded %d, threads %d -> %d\n", font != nullptr ? 1 : 0, before, threads());
+            std::exit (font != nullptr && threads() == before ? 0 : 1);
+        },
+        testing::ExitedWithCode (0),
+        "loaded 1");
+}
+
 TEST (PianoSynthesizer, FilesThatAreNotSoundFontsFailToLoad)
 {
     const juce::TemporaryFile text (".sf2"), truncated (".sf2"), fakeHeader (".sf2"), empty (".sf2");
