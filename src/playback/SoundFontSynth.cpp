@@ -275,7 +275,7 @@ void SoundFontSynth::noteOn (int key, float velocity)
     while (channel < channelCount && (holding & (1u << channel)) != 0)
         ++channel;
     if (channel == channelCount)
-        channel = 0; // sixteen of the key at once: the oldest gives way
+        channel = 0; // sixteen of the key at once: the one on channel 0 gives way
 
     const int midiVelocity = juce::jlimit (1, 127, (int) std::lround (velocity * 127.0f));
     fluid_synth_noteon (handles->synth, channel, key, midiVelocity);
