@@ -1,0 +1,188 @@
+#include "editor/CorvantaEditor.h"
+#include "fixtures/MidiFixture.h"
+#include "fixtures/TempHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corvanta
+{
+namespace
+{
+    // The filter's and the analysis's diagnostic lines go to /dev/null while measuring.
+    class StandardErrorToNull
+    {
+    public:
+        StandardErrorToNull()
+        {
+            std::fflush (stderr);
+            saved = dup (STDERR_FILENO);
+            const int null = open ("/dev/null", O_WRONLY);
+            dup2 (null, STDERR_FILENO);
+            close (null);
+        }
+
+        ~StandardErrorToNull()
+        {
+            std::fflush (stderr);
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+
+    private:
+        int saved = -1;
+    };
+
+    /** A home with one library folder of real MIDI files named like a sample pack, and
+        stores that catalogue them. */
+    class BenchLibrary
+    {
+    public:
+        BenchLibrary (int fileCount, int unanalysed)
+            : folder (home.folder().getChildFile ("Deep House MIDI Pack"))
+        {
+            static const char* words[] { "Bassline", "Chords", "Lead", "Pad", "Arp", "Pluck", "Melody", "Kick", "Hi-Hat", "Piano", "Rhodes", "Strings", "Riser", "Intro", "Drop", "Groove" };
+            static const char* keys[] { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
+
+            test::MidiFixture midi;
+            midi.track (0).tempo (0, 500000).note (1, 57, 90, 0, 240).note (1, 60, 90, 0, 240).note (1, 64, 90, 0, 240).note (1, 62, 100, 480, 480);
+            const auto bytes = midi.toBytes();
+
+            juce::MemoryOutputStream cache;
+            cache << "{\n  \"files\": [\n";
+            for (int i = 0; i < fileCount; ++i)
+            {
+                const auto key = juce::String (keys[i % 12]) + ((i / 12) % 2 == 0 ? "m" : "");
+                const auto name = juce::String (words[i % 16]) + "_" + key + "_" + juce::String (90 + i % 50) + "bpm_" + juce::String (i) + ".mid";
+                const auto file = folder.getChildFile ("Part " + juce::String (i % 40)).getChildFile (name);
+                test::writeBytes (file, bytes.getData(), bytes.getSize());
+
+                const bool analysed = i >= unanalysed;
+                cache << "    {\n"
+                      << "      \"fullPath\": \"" << file.getFullPathName() << "\",\n"
+                      << "      \"fileName\": \"" << name << "\",\n"
+                      << "      \"libraryName\": \"" << folder.getFileName() << "\",\n"
+                      << "      \"key\": \"" << (analysed ? juce::String (keys[i % 12]) + " Minor" : juce::String ("---")) << "\",\n"
+                      << "      \"relativeKey\": \"" << (analysed ? "C/Am" : "") << "\",\n"
+                      << "      \"duration\": " << (analysed ? 2.0 : 0.0) << ",\n"
+                      << "      \"durationBeats\": 4.0,\n"
+                      << "      \"bpm\": 120.0,\n"
+                      << "      \"fileSize\": " << (int) bytes.getSize() << ",\n"
+                      << "      \"instrument\": \"Acoustic Grand Piano\",\n"
+                      << "      \"mood\": \"Dark\",\n"
+                      << "      \"analyzed\": " << (analysed ? "true" : "false") << ",\n"
+                      << "      \"containsChords\": true,\n"
+                      << "      \"containsSingleNotes\": true,\n"
+                      << "      \"tags\": []\n"
+                      << "    }" << (i + 1 < fileCount ? "," : "") << "\n";
+            }
+            cache << "  ],\n  \"cacheVersion\": 4\n}";
+
+            const auto stores = home.storeFolder();
+            stores.createDirectory();
+            stores.getChildFile ("filecache.json").replaceWithText (cache.toString());
+            stores.getChildFile ("libraries.json").replaceWithText ("{ \"libraries\": [ { \"name\": \"" + folder.getFileName() + "\", \"path\": \"" + folder.getFullPathName() + "\", \"enabled\": true } ] }");
+            cacheText = cache.toString();
+        }
+
+        /** Puts the stores back as they were before an editor rewrote them. */
+        void restoreCache() const
+        {
+            home.storeFolder().getChildFile ("filecache.json").replaceWithText (cacheText);
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+        test::TempHome home;
+        juce::File folder;
+        juce::String cacheText;
+    };
+
+    void pumpUntil (const std::function<bool()>& done, int maxMessages = 64)
+    {
+        for (int i = 0; i < maxMessages && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+
+    double medianOf (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    }
+
+    // One tick that analyses two files, with the menu rebuilds it causes and the two filter
+    // runs and UI-state saves their notifications bring.
+    void BM_TimerTickWithAnalysisOver10000Records (benchmark::State& state)
+    {
+        StandardErrorToNull quiet;
+        BenchLibrary library (10000, 4000);
+        TessaroDetector::TessaroPlugin player;
+        auto editor = std::make_unique<CorvantaEditor> (player);
+        editor->stopTimer();
+        pumpUntil ([]
+                   { return false; },
+                   16);
+
+        int handlersRun = 0;
+        for (auto* box : { &editor->keyFilterCombo, &editor->tagFilterCombo })
+            box->onChange = [&handlersRun, original = box->onChange]
+            {
+                ++handlersRun;
+                original();
+            };
+
+        std::vector<double> ticks;
+        for (auto _ : state)
+        {
+            handlersRun = 0;
+            const auto start = std::chrono::steady_clock::now();
+            editor->timerCallback();
+            pumpUntil ([&handlersRun]
+                       { return handlersRun >= 2; });
+            ticks.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+            if (handlersRun < 2)
+                state.SkipWithError ("the filter boxes' handlers did not run");
+        }
+
+        state.counters["median_ms"] = medianOf (ticks);
+        state.counters["listed"] = (double) editor->catalogue.filteredFiles.size();
+        editor.reset();
+    }
+
+    void BM_ConstructFromStoresOf100000Records (benchmark::State& state)
+    {
+        StandardErrorToNull quiet;
+        BenchLibrary library (100000, 0);
+        TessaroDetector::TessaroPlugin player;
+
+        std::vector<double> constructions, firstNotifications;
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            auto editor = std::make_unique<CorvantaEditor> (player);
+            const auto built = std::chrono::steady_clock::now();
+            pumpUntil ([]
+                       { return false; },
+                       8);
+            const auto settled = std::chrono::steady_clock::now();
+            constructions.push_back (std::chrono::duration<double, std::milli> (built - start).count());
+            firstNotifications.push_back (std::chrono::duration<double, std::milli> (settled - built).count());
+
+            state.PauseTiming();
+            state.counters["listed"] = (double) editor->catalogue.filteredFiles.size();
+            editor.reset();
+            library.restoreCache();
+            state.ResumeTiming();
+        }
+
+        state.counters["construct_median_ms"] = medianOf (constructions);
+        state.counters["first_notifications_median_ms"] = medianOf (firstNotifications);
+    }
+} // namespace
+
+BENCHMARK (BM_TimerTickWithAnalysisOver10000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
+BENCHMARK (BM_ConstructFromStoresOf100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+} // namespace corvanta
