@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace corvanta::test
@@ -250,6 +251,11 @@ TEST (PianoSynthesizer, NoteEventsAreLoggedAndVelocityZeroReleasesTheKey)
 
     auto lines = rig.log.lines();
     lines.erase (lines.begin(), lines.begin() + (long) before);
+    // The level line comes every 500th block of the process, so whether it falls here
+    // depends on which tests ran before.
+    lines.erase (std::remove_if (lines.begin(), lines.end(), [] (const std::string& line)
+                                 { return line.rfind ("[PianoSynth] Audio output level: ", 0) == 0; }),
+                 lines.end());
     ASSERT_EQ (lines.size(), 6u);
     EXPECT_TRUE (std::regex_match (lines[0], std::regex (R"(\[PianoSynth\] processBlock call #[0-9]+ with 2 MIDI messages)"))) << lines[0];
     EXPECT_EQ (lines[1], "[PianoSynth] NoteOn: note=60 vel=90");
