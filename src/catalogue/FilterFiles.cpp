@@ -133,7 +133,7 @@ namespace
     {
         static constexpr const char prefix[] = "[FILTER DEBUG] Included: ";
         line.assign (prefix, sizeof (prefix) - 1);
-        line += record.fileName.toRawUTF8();
+        line += record.fileName.getCharPointer().getAddress();
         line += record.containsChords ? " chords=1" : " chords=0";
         line += record.containsSingleNotes ? " notes=1\n" : " notes=0\n";
         std::fwrite (line.data(), 1, line.size(), stderr);
@@ -206,10 +206,12 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
                            const SelectionState& selection,
                            std::vector<MIDIFileInfo>& filteredFiles)
 {
-    filteredFiles.clear();
     const PreparedFilter filter (libraries, recentlyPlayed, settings);
     std::string line;
 
+    // Runs mostly list the records the previous run listed: assigning over the old copies
+    // mostly swaps a string for itself, where clearing first would free and rebuild all.
+    size_t listed = 0;
     for (size_t i = 0; i < allFiles.size(); ++i)
     {
         prefetchRecordTexts (allFiles, i);
@@ -218,8 +220,13 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
             continue;
 
         writeIncludedLine (line, record);
-        filteredFiles.push_back (record);
+        if (listed < filteredFiles.size())
+            filteredFiles[listed] = record;
+        else
+            filteredFiles.push_back (record);
+        ++listed;
     }
+    filteredFiles.erase (filteredFiles.begin() + (std::ptrdiff_t) listed, filteredFiles.end());
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 namespace corvanta
 {
@@ -52,7 +51,7 @@ namespace
     // over a large catalogue short. The views stay valid while the records do.
     std::string_view bytesOf (const juce::String& text)
     {
-        const char* raw = text.toRawUTF8();
+        const char* raw = text.getCharPointer().getAddress();
         return { raw, std::strlen (raw) };
     }
 
@@ -78,7 +77,8 @@ namespace
         return cut == std::string_view::npos ? key : key.substr (0, cut);
     }
 
-    /** Distinct texts in first-seen order with how often each was counted. */
+    /** Distinct texts in first-seen order with how often each was counted. An open
+        table of hashes: a rebuild looks texts up a million times over a large catalogue. */
     class Census
     {
     public:
@@ -87,13 +87,19 @@ namespace
         /** The entry of a text, made (with count 0) when it is new. */
         int entryOf (std::string_view text)
         {
-            const auto [it, isNew] = positions.try_emplace (text, (int) texts.size());
-            if (isNew)
-            {
-                texts.push_back (juce::String::fromUTF8 (text.data(), (int) text.size()));
-                counts.push_back (0);
-            }
-            return it->second;
+            const auto hash = std::hash<std::string_view> {}(text);
+            auto& slot = slotFor (text, hash);
+            if (slot.entry != none)
+                return slot.entry;
+
+            const int entry = (int) texts.size();
+            slot = { hash, entry };
+            views.push_back (text);
+            texts.push_back (juce::String::fromUTF8 (text.data(), (int) text.size()));
+            counts.push_back (0);
+            if (views.size() * 2 > slots.size())
+                grow(); // the slot reference is gone from here on
+            return entry;
         }
 
         void count (int entry) { ++counts[(size_t) entry]; }
@@ -101,15 +107,49 @@ namespace
         /** The entry of a text, or none. */
         int find (std::string_view text) const
         {
-            const auto it = positions.find (text);
-            return it == positions.end() ? none : it->second;
+            return const_cast<Census*> (this)->slotFor (text, std::hash<std::string_view> {}(text)).entry;
         }
 
         std::vector<juce::String> texts;
         std::vector<int> counts;
 
     private:
-        std::unordered_map<std::string_view, int> positions;
+        struct Slot
+        {
+            size_t hash = 0;
+            int entry = none;
+        };
+
+        Slot& slotFor (std::string_view text, size_t hash)
+        {
+            const auto mask = slots.size() - 1;
+            for (auto i = hash & mask;; i = (i + 1) & mask)
+            {
+                auto& slot = slots[i];
+                if (slot.entry == none || (slot.hash == hash && views[(size_t) slot.entry] == text))
+                    return slot;
+            }
+        }
+
+        void grow()
+        {
+            std::vector<Slot> old (slots.size() * 2);
+            old.swap (slots);
+            const auto mask = slots.size() - 1;
+            for (const auto& slot : old)
+            {
+                if (slot.entry == none)
+                    continue;
+                auto i = slot.hash & mask;
+                while (slots[i].entry != none)
+                    i = (i + 1) & mask;
+                slots[i] = slot;
+            }
+        }
+
+        // The views point into the records' strings, alive for the whole rebuild.
+        std::vector<std::string_view> views;
+        std::vector<Slot> slots = std::vector<Slot> (64);
     };
 
     /** Copies of a string share its storage, and the file-name tags are copies of one
@@ -122,7 +162,7 @@ namespace
         template <typename EntryOfText>
         int entryOf (const juce::String& text, EntryOfText&& entryOfText)
         {
-            const char* address = text.toRawUTF8();
+            const char* address = text.getCharPointer().getAddress();
             const auto hash = (std::uint64_t) reinterpret_cast<std::uintptr_t> (address) * 0x9E3779B97F4A7C15ull;
             auto& slot = slots[(size_t) (hash >> (64 - bits))];
             if (slot.address != address)

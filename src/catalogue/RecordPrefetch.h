@@ -17,12 +17,12 @@ inline void prefetchRecordTexts (const std::vector<MIDIFileInfo>& files, size_t 
 
     const auto& ahead = files[index + distance];
     for (const auto* text : { &ahead.fileName, &ahead.fullPath, &ahead.key, &ahead.relativeKey, &ahead.libraryName })
-        __builtin_prefetch (text->toRawUTF8());
+        __builtin_prefetch (text->getCharPointer().getAddress());
     __builtin_prefetch (ahead.tags.begin());
 
     // The tag array itself has arrived by now for a record nearer at hand.
     const auto& near = files[index + distance / 2];
     for (const auto& tag : near.tags)
-        __builtin_prefetch (tag.toRawUTF8());
+        __builtin_prefetch (tag.getCharPointer().getAddress());
 }
 } // namespace corvanta

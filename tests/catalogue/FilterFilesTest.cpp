@@ -168,6 +168,30 @@ namespace
         EXPECT_EQ (outcome.countText, "2 files");
     }
 
+    TEST (FilterFiles, RefilledListEqualsAFreshOne)
+    {
+        const SmallCatalogue catalogue;
+        std::vector<MIDIFileInfo> kept (6);
+        kept[0].fileName = "stale.mid";
+        kept[0].tags = { "stale" };
+        testing::internal::CaptureStderr();
+        for (const char* text : { "bass", "", "mid", "no such text", "a" })
+        {
+            const auto fresh = filterFiles (catalogue.files, catalogue.libraries, {}, search (text), {});
+            const auto outcome = filterFiles (catalogue.files, catalogue.libraries, {}, search (text), {}, kept);
+            EXPECT_TRUE (outcome.filteredFiles.empty());
+            ASSERT_EQ (kept.size(), fresh.filteredFiles.size()) << text;
+            for (size_t i = 0; i < kept.size(); ++i)
+            {
+                EXPECT_EQ (kept[i].fullPath, fresh.filteredFiles[i].fullPath) << text;
+                EXPECT_EQ (kept[i].tags, fresh.filteredFiles[i].tags) << text;
+                EXPECT_EQ (kept[i].favorite, fresh.filteredFiles[i].favorite) << text;
+            }
+            EXPECT_EQ (outcome.countText, fresh.countText);
+        }
+        testing::internal::GetCapturedStderr();
+    }
+
     TEST (FilterFiles, CountText)
     {
         EXPECT_EQ (fileCountText (0), "0 files");
