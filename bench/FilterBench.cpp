@@ -1,5 +1,6 @@
 #include "catalogue/FilterFiles.h"
 #include "catalogue/FilterMenus.h"
+#include "catalogue/SortFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +143,22 @@ namespace
         runFilter (state, s, false);
     }
 
+    void BM_SortFiles (benchmark::State& state)
+    {
+        const int sortId = (int) state.range (0);
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto files = catalogue();
+            state.ResumeTiming();
+            sortFiles (files, sortId, true);
+            benchmark::DoNotOptimize (files);
+            state.PauseTiming();
+            files = {};
+            state.ResumeTiming();
+        }
+    }
+
     // The floor under a pass that lists everything: the same number of flushed lines alone.
     void BM_DiagnosticLinesAlone (benchmark::State& state)
     {
@@ -172,6 +189,7 @@ namespace
 
 BENCHMARK (BM_FilterEveryFile)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_FilterLibrarySearchKeyAndTag)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_SortFiles)->Arg (SortIds::scale)->Arg (SortIds::duration)->Arg (SortIds::name)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_DiagnosticLinesAlone)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RebuildBothFilterMenus)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace corvanta

@@ -42,13 +42,21 @@ namespace
         return a < b;
     }
 
-    bool ascendingLess (const MIDIFileInfo& a, const MIDIFileInfo& b, int sortId)
+    // What one record is sorted by, its key rank worked out once rather than at every
+    // comparison: a 100,000-record catalogue is compared a few million times.
+    struct SortEntry
+    {
+        int keyRank;
+        double duration;
+        const MIDIFileInfo* record;
+    };
+
+    bool ascendingLess (const SortEntry& a, const SortEntry& b, int sortId)
     {
         if (sortId == SortIds::scale)
         {
-            const int ra = getKeyOrder (a.key), rb = getKeyOrder (b.key);
-            if (ra != rb)
-                return ra < rb;
+            if (a.keyRank != b.keyRank)
+                return a.keyRank < b.keyRank;
         }
         else if (sortId == SortIds::duration)
         {
@@ -58,7 +66,7 @@ namespace
                 return false;
         }
 
-        return compareFileNames (a.fileName, b.fileName) < 0;
+        return compareFileNames (a.record->fileName, b.record->fileName) < 0;
     }
 } // namespace
 
@@ -81,11 +89,22 @@ int compareFileNames (const juce::String& a, const juce::String& b)
 
 void sortFiles (std::vector<MIDIFileInfo>& files, int sortId, bool ascending)
 {
+    std::vector<SortEntry> order;
+    order.reserve (files.size());
+    for (const auto& f : files)
+        order.push_back ({ sortId == SortIds::scale ? getKeyOrder (f.key) : 0, f.duration, &f });
+
     if (ascending)
-        std::sort (files.begin(), files.end(), [sortId] (const MIDIFileInfo& a, const MIDIFileInfo& b)
+        std::sort (order.begin(), order.end(), [sortId] (const SortEntry& a, const SortEntry& b)
                    { return ascendingLess (a, b, sortId); });
     else
-        std::sort (files.begin(), files.end(), [sortId] (const MIDIFileInfo& a, const MIDIFileInfo& b)
+        std::sort (order.begin(), order.end(), [sortId] (const SortEntry& a, const SortEntry& b)
                    { return ascendingLess (b, a, sortId); });
+
+    std::vector<MIDIFileInfo> sorted;
+    sorted.reserve (files.size());
+    for (const auto& entry : order)
+        sorted.push_back (std::move (files[(size_t) (entry.record - files.data())]));
+    files.swap (sorted);
 }
 } // namespace corvanta
