@@ -9,6 +9,8 @@
 
 #include <unordered_set>
 
+#include <sys/stat.h>
+
 namespace corvanta
 {
 namespace
@@ -39,18 +41,124 @@ namespace
         std::unordered_set<juce::String> pool;
     };
 
-    /** A path read from a store is used only when it is absolute: JUCE would otherwise take
-        it relative to whatever the working folder is. */
-    juce::File absoluteFile (const juce::String& path)
-    {
-        return path.startsWithChar ('/') ? juce::File (path) : juce::File();
-    }
-
-    bool hasMember (const juce::var& object, const char* name)
+    bool hasMember (const juce::var& object, const juce::Identifier& name)
     {
         auto* dynamicObject = object.getDynamicObject();
         return dynamicObject != nullptr && dynamicObject->hasProperty (name);
     }
+
+    /** One existence test per cached record (JUCE's existsAsFile asks the system twice).
+        Only absolute paths count: JUCE would take others relative to the working folder. */
+    bool existsAsFile (const juce::String& path)
+    {
+        struct stat info;
+        return path.startsWithChar ('/') && ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISDIR (info.st_mode);
+    }
+
+    /** Member names, made once: an Identifier made from text looks it up in a shared pool,
+        and the cache reader asks for 15 members of each of 100,000 records. */
+    struct StoreKeys
+    {
+        const juce::Identifier libraries { "libraries" }, files { "files" }, name { "name" }, path { "path" },
+            enabled { "enabled" }, selectedFilePath { "selectedFilePath" }, fullPath { "fullPath" },
+            fileName { "fileName" }, libraryName { "libraryName" }, key { "key" }, relativeKey { "relativeKey" },
+            duration { "duration" }, durationBeats { "durationBeats" }, bpm { "bpm" }, fileSize { "fileSize" },
+            instrument { "instrument" }, mood { "mood" }, analyzed { "analyzed" },
+            containsChords { "containsChords" }, containsSingleNotes { "containsSingleNotes" },
+            selectedLibraryIndex { "selectedLibraryIndex" }, searchText { "searchText" },
+            tagFilter { "tagFilter" }, keyFilter { "keyFilter" }, sortOption { "sortOption" };
+    };
+
+    const StoreKeys& keys()
+    {
+        static const StoreKeys storeKeys;
+        return storeKeys;
+    }
+    void writeFileCache (StoreJsonWriter& json, const std::vector<MIDIFileInfo>& allFiles)
+    {
+        json.beginObject();
+        json.key ("files").beginArray();
+        for (auto& record : allFiles)
+        {
+            json.beginObject();
+            json.key ("fullPath").value (record.fullPath);
+            json.key ("fileName").value (record.fileName);
+            json.key ("libraryName").value (record.libraryName);
+            json.key ("key").value (record.key);
+            json.key ("relativeKey").value (record.relativeKey);
+            json.key ("duration").value (record.duration);
+            json.key ("durationBeats").value (record.durationBeats);
+            json.key ("bpm").value (record.bpm);
+            json.key ("fileSize").value (record.fileSize);
+            json.key ("instrument").value (record.instrument);
+            json.key ("mood").value (record.mood);
+            json.key ("analyzed").value (record.analyzed);
+            json.key ("containsChords").value (record.containsChords);
+            json.key ("containsSingleNotes").value (record.containsSingleNotes);
+            json.key ("tags").beginArray();
+            for (auto& tag : record.tags)
+                json.value (tag);
+            json.endArray();
+            json.endObject();
+        }
+        json.endArray();
+        json.key ("cacheVersion").value (cacheVersion);
+        json.endObject();
+    }
+    /** The records of "filecache.json" whose files exist, by the cache's read rules. */
+    std::vector<MIDIFileInfo> readCachedRecords (const juce::File& file)
+    {
+        const auto& k = keys();
+        std::vector<MIDIFileInfo> allFiles;
+        const auto cache = StoreFiles::readJson (file);
+        const auto storedFiles = cache[k.files];
+        if (! cache.isObject() || ! storedFiles.isArray())
+            return allFiles;
+
+        StringPool pool;
+        allFiles.reserve ((size_t) storedFiles.size());
+
+        for (auto& element : *storedFiles.getArray())
+        {
+            if (! element.isObject())
+                continue;
+
+            MIDIFileInfo record;
+            record.fullPath = element[k.fullPath].toString();
+            if (! existsAsFile (record.fullPath))
+                continue;
+
+            record.fileName = element[k.fileName].toString();
+            record.libraryName = pool.get (element[k.libraryName].toString());
+            record.key = pool.get (element[k.key].toString());
+            record.relativeKey = pool.get (element[k.relativeKey].toString());
+            record.duration = (double) element[k.duration];
+            record.durationBeats = (double) element[k.durationBeats];
+            record.bpm = (double) element[k.bpm];
+            record.fileSize = (juce::int64) element[k.fileSize];
+            record.instrument = pool.get (element[k.instrument].toString());
+            record.mood = pool.get (element[k.mood].toString());
+            record.analyzed = (bool) element[k.analyzed];
+            record.containsChords = (bool) element[k.containsChords];
+            record.containsSingleNotes = (bool) element[k.containsSingleNotes];
+
+            if (record.key.isEmpty() || record.key == "---")
+            {
+                const auto nameKey = extractKeyFromFilename (record.fileName);
+                if (nameKey.isNotEmpty())
+                    record.key = pool.get (nameKey);
+            }
+
+            for (auto& tag : extractTagsFromFilename (record.fileName))
+                record.tags.add (pool.get (tag));
+            record.tags.minimiseStorageOverheads();
+
+            allFiles.push_back (std::move (record));
+        }
+        allFiles.shrink_to_fit();
+        return allFiles;
+    }
+
 } // namespace
 
 //==============================================================================
@@ -93,37 +201,11 @@ bool Catalogue::saveLibraries() const
 
 bool Catalogue::saveFileCache() const
 {
-    StoreJsonWriter json;
-    json.beginObject();
-    json.key ("files").beginArray();
-    for (auto& record : allFiles)
-    {
-        json.beginObject();
-        json.key ("fullPath").value (record.fullPath);
-        json.key ("fileName").value (record.fileName);
-        json.key ("libraryName").value (record.libraryName);
-        json.key ("key").value (record.key);
-        json.key ("relativeKey").value (record.relativeKey);
-        json.key ("duration").value (record.duration);
-        json.key ("durationBeats").value (record.durationBeats);
-        json.key ("bpm").value (record.bpm);
-        json.key ("fileSize").value (record.fileSize);
-        json.key ("instrument").value (record.instrument);
-        json.key ("mood").value (record.mood);
-        json.key ("analyzed").value (record.analyzed);
-        json.key ("containsChords").value (record.containsChords);
-        json.key ("containsSingleNotes").value (record.containsSingleNotes);
-        json.key ("tags").beginArray();
-        for (auto& tag : record.tags)
-            json.value (tag);
-        json.endArray();
-        json.endObject();
-    }
-    json.endArray();
-    json.key ("cacheVersion").value (cacheVersion);
-    json.endObject();
-
-    return StoreFiles::replaceWithText (getCacheFile(), json.getText());
+    return StoreFiles::replaceWithStream (getCacheFile(), [this] (juce::OutputStream& out)
+                                          {
+                                              StoreJsonWriter json (out);
+                                              writeFileCache (json, allFiles);
+                                              return json.finish(); });
 }
 
 bool Catalogue::saveUIState (const UIStateControls& controls) const
@@ -176,27 +258,28 @@ void Catalogue::addToRecentlyPlayed (const juce::String& fullPath)
 //==============================================================================
 StoredControls Catalogue::readUIState()
 {
+    const auto& k = keys();
     StoredControls controls;
     const auto root = StoreFiles::readJson (getUIStateFile());
     if (! root.isObject())
         return controls;
 
-    if (hasMember (root, "selectedLibraryIndex"))
-        selectedLibraryIndex = (int) root["selectedLibraryIndex"];
-    if (hasMember (root, "selectedFilePath"))
-        pendingSelectedPath = root["selectedFilePath"].toString();
-    if (hasMember (root, "searchText"))
+    if (hasMember (root, k.selectedLibraryIndex))
+        selectedLibraryIndex = (int) root[k.selectedLibraryIndex];
+    if (hasMember (root, k.selectedFilePath))
+        pendingSelectedPath = root[k.selectedFilePath].toString();
+    if (hasMember (root, k.searchText))
     {
         controls.hasSearchText = true;
-        controls.searchText = root["searchText"].toString();
+        controls.searchText = root[k.searchText].toString();
     }
-    if (hasMember (root, "tagFilter"))
-        pendingTagFilter = root["tagFilter"].toString();
-    if (hasMember (root, "keyFilter"))
-        pendingKeyFilter = applyKeyCut (root["keyFilter"].toString());
-    if (hasMember (root, "sortOption"))
+    if (hasMember (root, k.tagFilter))
+        pendingTagFilter = root[k.tagFilter].toString();
+    if (hasMember (root, k.keyFilter))
+        pendingKeyFilter = applyKeyCut (root[k.keyFilter].toString());
+    if (hasMember (root, k.sortOption))
     {
-        controls.sortOption = (int) root["sortOption"];
+        controls.sortOption = (int) root[k.sortOption];
         controls.hasSortOption = controls.sortOption >= 1;
     }
     return controls;
@@ -204,8 +287,9 @@ StoredControls Catalogue::readUIState()
 
 void Catalogue::loadLibraries()
 {
+    const auto& k = keys();
     const auto settings = StoreFiles::readJson (getSettingsFile());
-    const auto storedLibraries = settings["libraries"];
+    const auto storedLibraries = settings[k.libraries];
     if (! settings.isObject() || ! storedLibraries.isArray())
         return;
 
@@ -220,9 +304,9 @@ void Catalogue::loadLibraries()
             continue;
 
         Library library;
-        library.name = element["name"].toString();
-        library.path = element["path"].toString();
-        library.enabled = (bool) element.getProperty ("enabled", false);
+        library.name = element[k.name].toString();
+        library.path = element[k.path].toString();
+        library.enabled = (bool) element.getProperty (k.enabled, false);
         libraries.push_back (library);
     }
     progressValid = false;
@@ -231,52 +315,7 @@ void Catalogue::loadLibraries()
     allFiles.clear();
     recordsMoved();
 
-    const auto cache = StoreFiles::readJson (getCacheFile());
-    const auto storedFiles = cache["files"];
-    if (cache.isObject() && storedFiles.isArray())
-    {
-        StringPool pool;
-        allFiles.reserve ((size_t) storedFiles.size());
-
-        for (auto& element : *storedFiles.getArray())
-        {
-            if (! element.isObject())
-                continue;
-
-            MIDIFileInfo record;
-            record.fullPath = element["fullPath"].toString();
-            if (! absoluteFile (record.fullPath).existsAsFile())
-                continue;
-
-            record.fileName = element["fileName"].toString();
-            record.libraryName = pool.get (element["libraryName"].toString());
-            record.key = pool.get (element["key"].toString());
-            record.relativeKey = pool.get (element["relativeKey"].toString());
-            record.duration = (double) element["duration"];
-            record.durationBeats = (double) element["durationBeats"];
-            record.bpm = (double) element["bpm"];
-            record.fileSize = (juce::int64) element["fileSize"];
-            record.instrument = pool.get (element["instrument"].toString());
-            record.mood = pool.get (element["mood"].toString());
-            record.analyzed = (bool) element["analyzed"];
-            record.containsChords = (bool) element["containsChords"];
-            record.containsSingleNotes = (bool) element["containsSingleNotes"];
-
-            if (record.key.isEmpty() || record.key == "---")
-            {
-                const auto nameKey = extractKeyFromFilename (record.fileName);
-                if (nameKey.isNotEmpty())
-                    record.key = pool.get (nameKey);
-            }
-
-            for (auto& tag : extractTagsFromFilename (record.fileName))
-                record.tags.add (pool.get (tag));
-            record.tags.minimiseStorageOverheads();
-
-            allFiles.push_back (std::move (record));
-        }
-        allFiles.shrink_to_fit();
-    }
+    allFiles = readCachedRecords (getCacheFile());
     recordsMoved();
     progressValid = false;
 
@@ -284,7 +323,7 @@ void Catalogue::loadLibraries()
         library.fileCount = (int) std::count_if (allFiles.begin(), allFiles.end(), [&] (const MIDIFileInfo& record)
                                                  { return belongsToLibrary (record, library); });
 
-    const auto storedSelection = settings["selectedFilePath"].toString();
+    const auto storedSelection = settings[k.selectedFilePath].toString();
     if (pendingSelectedPath.isEmpty() && storedSelection.isNotEmpty())
         pendingSelectedPath = storedSelection;
 

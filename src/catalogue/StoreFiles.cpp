@@ -44,20 +44,19 @@ namespace
     }
 } // namespace
 
-bool replaceWithText (const juce::File& target, const std::string& text)
+bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText)
 {
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temporary.getFile());
+        // Unbuffered, so every write's outcome is known before the rename; like JUCE's own
+        // replaceWithText, no fsync (it would cost more than the whole save).
+        juce::FileOutputStream out (temporary.getFile(), 0);
         if (out.failedToOpen())
             return false;
-        if (! text.empty() && ! out.write (text.data(), text.size()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
+        if (! writeText (out) || out.getStatus().failed())
             return false;
     }
 
@@ -65,6 +64,12 @@ bool replaceWithText (const juce::File& target, const std::string& text)
     const auto from = temporary.getFile().getFullPathName();
     const auto to = target.getFullPathName();
     return std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0;
+}
+
+bool replaceWithText (const juce::File& target, const std::string& text)
+{
+    return replaceWithStream (target, [&text] (juce::OutputStream& out)
+                              { return text.empty() || out.write (text.data(), text.size()); });
 }
 
 juce::var readJson (const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 
 namespace corvanta
@@ -15,6 +16,9 @@ namespace StoreFiles
         target in one rename only after every byte was written. False, with the target
         untouched, when anything fails or the target is a folder. */
     bool replaceWithText (const juce::File& target, const std::string& text);
+
+    /** The same, for text that writeText streams out itself; it returns false on failure. */
+    bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText);
 
     /** The parsed JSON of a store that exists as a file; a void var when it is missing, a
         folder, unreadable, nested deeper than any store is, or does not parse. */

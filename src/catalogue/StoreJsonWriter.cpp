@@ -9,6 +9,7 @@ namespace
 {
     constexpr const char* lineBreak = "\r\n";
     constexpr size_t indentSize = 2;
+    constexpr size_t chunkSize = 1 << 20;
 
     /** JUCE's float trimming for a plain decimal: trailing zeros go, one digit stays after
         the point ("2.500" -> "2.5", "3.000" -> "3.0"). */
@@ -73,6 +74,31 @@ namespace
     }
 } // namespace
 
+StoreJsonWriter::StoreJsonWriter (juce::OutputStream& output)
+    : sink (&output)
+{
+    text.reserve (chunkSize + 4096);
+}
+
+void StoreJsonWriter::passToSinkWhenLarge()
+{
+    if (sink != nullptr && text.size() >= chunkSize)
+    {
+        sinkFailed = ! sink->write (text.data(), text.size()) || sinkFailed;
+        text.clear();
+    }
+}
+
+bool StoreJsonWriter::finish()
+{
+    if (sink != nullptr && ! text.empty())
+    {
+        sinkFailed = ! sink->write (text.data(), text.size()) || sinkFailed;
+        text.clear();
+    }
+    return ! sinkFailed;
+}
+
 StoreJsonWriter& StoreJsonWriter::beginObject()
 {
     beforeValue();
@@ -91,6 +117,7 @@ StoreJsonWriter& StoreJsonWriter::endObject()
         text += lineBreak;
     writeIndent (levels.size());
     text += '}';
+    passToSinkWhenLarge();
     return *this;
 }
 
@@ -126,8 +153,10 @@ StoreJsonWriter& StoreJsonWriter::key (const char* name)
         text += lineBreak;
     }
     writeIndent (levels.size());
-    writeEscaped (juce::String (name));
-    text += ": ";
+    // Member names are the stores' own plain ASCII constants: nothing to escape.
+    text += '"';
+    text += name;
+    text += "\": ";
     afterKey = true;
     return *this;
 }
@@ -191,12 +220,23 @@ void StoreJsonWriter::writeEscaped (const juce::String& string)
 {
     static constexpr const char* hex = "0123456789abcdef";
 
+    const auto* p = reinterpret_cast<const unsigned char*> (string.toRawUTF8());
     text += '"';
-    for (auto* p = reinterpret_cast<const unsigned char*> (string.toRawUTF8()); *p != 0; ++p)
+
+    for (;;)
     {
-        const auto c = *p;
+        // Runs of plain characters, multi-byte UTF-8 included, go through in one append.
+        const auto* run = p;
+        while (*p >= 0x20 && *p != '"' && *p != '\\' && *p != 0x7f)
+            ++p;
+        text.append (reinterpret_cast<const char*> (run), (size_t) (p - run));
+
+        const auto c = *p++;
         switch (c)
         {
+            case 0:
+                text += '"';
+                return;
             case '"':
                 text += "\\\"";
                 break;
@@ -219,21 +259,12 @@ void StoreJsonWriter::writeEscaped (const juce::String& string)
                 text += "\\n";
                 break;
             default:
-                if (c < 0x20 || c == 0x7f)
-                {
-                    text += "\\u00";
-                    text += hex[c >> 4];
-                    text += hex[c & 15];
-                }
-                else
-                {
-                    // Bytes of multi-byte characters go through as UTF-8.
-                    text += (char) c;
-                }
+                text += "\\u00";
+                text += hex[c >> 4];
+                text += hex[c & 15];
                 break;
         }
     }
-    text += '"';
 }
 
 juce::String StoreJsonWriter::toString() const

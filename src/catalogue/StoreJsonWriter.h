@@ -36,7 +36,16 @@ public:
     StoreJsonWriter& value (juce::int64 number);
     StoreJsonWriter& value (double number);
 
-    /** The UTF-8 text written so far. */
+    StoreJsonWriter() = default;
+
+    /** Hands the text to sink in pieces of about a megabyte as it is written, so a large
+        store never sits in memory whole (fresh pages cost more than the writing). */
+    explicit StoreJsonWriter (juce::OutputStream& sink);
+
+    /** Hands what is left to the sink; false when the sink failed at any point. */
+    bool finish();
+
+    /** The UTF-8 text written so far (all of it when there is no sink). */
     const std::string& getText() const noexcept { return text; }
     juce::String toString() const;
 
@@ -52,6 +61,10 @@ private:
 
     std::string text;
     std::vector<Level> levels;
+    juce::OutputStream* sink = nullptr;
+    bool sinkFailed = false;
+
+    void passToSinkWhenLarge();
     bool afterKey = false;
 
     void beforeValue();

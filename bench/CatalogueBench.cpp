@@ -1,0 +1,208 @@
+#include "catalogue/Catalogue.h"
+#include "fixtures/TempHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace corvanta
+{
+namespace
+{
+    static constexpr int recordCount = 100000;
+
+    /** A host that filters and rebuilds the menus as the editor does, or does nothing. */
+    class BenchHost : public CatalogueHost
+    {
+    public:
+        Catalogue* catalogue = nullptr;
+        bool filterForReal = false;
+
+        juce::String getLoadedFilePath() const override { return {}; }
+        void sortFiles() override {}
+        void filterFiles() override
+        {
+            if (filterForReal)
+                catalogue->filterFiles ({}, true);
+        }
+        void updateFilterMenus() override
+        {
+            if (filterForReal)
+            {
+                catalogue->buildKeyFilterMenu ("All Keys");
+                catalogue->buildTagFilterMenu ("All Tags");
+            }
+        }
+        void libraryListContentChanged() override {}
+        void repaintLibraryList() override {}
+        void repaintFileList() override {}
+        void selectRowForWalk (int) override {}
+        void revealFolder (const juce::File&) override {}
+    };
+
+    juce::String sampleName (std::mt19937& random, int index)
+    {
+        static const char* words[] = { "Bass", "Bassline", "Lead", "Pad", "Piano", "Keys", "Arp", "Pluck", "Chords", "Melody", "Kick", "Hi-Hat", "Deep House", "Trap", "Loop", "Intro", "Drop", "Strings" };
+        static const char* keys[] = { "Am", "C", "F#m", "Gmaj", "Dbm", "E", "Bb_Minor", "" };
+        auto pick = [&random] (int n)
+        { return (int) (random() % (unsigned) n); };
+
+        juce::String name;
+        name << "Pack_" << words[pick (18)] << "_" << words[pick (18)];
+        if (auto* key = keys[pick (8)]; *key != 0)
+            name << "_" << key;
+        name << "_" << (70 + pick (100)) << "BPM_" << index << ".mid";
+        return name;
+    }
+
+    /** HOME in a temporary folder with a library of 100,000 (empty) files and their cache. */
+    struct Environment
+    {
+        test::TempHome home;
+        juce::File library;
+        std::vector<MIDIFileInfo> records;
+
+        Environment()
+        {
+            library = home.folder().getChildFile ("Packs").getChildFile ("Deep House MIDI");
+            library.createDirectory();
+
+            std::mt19937 random (7);
+            records.reserve (recordCount);
+            for (int i = 0; i < recordCount; ++i)
+            {
+                MIDIFileInfo record;
+                record.fileName = sampleName (random, i);
+                record.fullPath = library.getChildFile (record.fileName).getFullPathName();
+                record.libraryName = library.getFileName();
+                record.key = i % 3 == 0 ? "---" : "A Minor";
+                record.relativeKey = "C/Am";
+                record.duration = 7.5 + (double) (i % 17) * 0.25;
+                record.durationBeats = 16.0;
+                record.bpm = 124.0;
+                record.fileSize = 1024 + i;
+                record.instrument = "Electric Piano 1";
+                record.mood = "Calm";
+                record.analyzed = i % 10 != 0;
+                record.containsChords = true;
+                record.tags = { "A Minor", "Bass", "124 BPM" };
+                records.push_back (record);
+
+                if (auto* file = std::fopen (record.fullPath.toRawUTF8(), "w"))
+                    std::fclose (file);
+            }
+
+            BenchHost host;
+            Catalogue catalogue (host);
+            host.catalogue = &catalogue;
+            catalogue.libraries = { { library.getFileName(), library.getFullPathName(), true, 0, false } };
+            catalogue.allFiles = records;
+            catalogue.saveLibraries();
+            catalogue.saveFileCache();
+        }
+    };
+
+    Environment& environment()
+    {
+        static Environment shared;
+        return shared;
+    }
+
+    size_t residentBytes()
+    {
+        long pages = 0, resident = 0;
+        std::ifstream statm ("/proc/self/statm");
+        statm >> pages >> resident;
+        return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
+    }
+} // namespace
+
+static void BM_LoadLibraries100k (benchmark::State& state)
+{
+    environment();
+    for (auto _ : state)
+    {
+        BenchHost host;
+        host.filterForReal = true;
+        Catalogue catalogue (host);
+        host.catalogue = &catalogue;
+        catalogue.loadLibraries();
+        benchmark::DoNotOptimize (catalogue.allFiles.data());
+        if (catalogue.allFiles.size() != (size_t) recordCount)
+            state.SkipWithError ("records missing");
+    }
+}
+BENCHMARK (BM_LoadLibraries100k)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void BM_SaveFileCache100k (benchmark::State& state)
+{
+    auto& env = environment();
+    BenchHost host;
+    Catalogue catalogue (host);
+    host.catalogue = &catalogue;
+    catalogue.allFiles = env.records;
+
+    for (auto _ : state)
+        if (! catalogue.saveFileCache())
+            state.SkipWithError ("save failed");
+}
+BENCHMARK (BM_SaveFileCache100k)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+static void BM_WalkStepOf25NewFiles (benchmark::State& state)
+{
+    auto& env = environment();
+    auto fresh = env.home.folder().getChildFile ("Packs").getChildFile ("New Pack");
+    fresh.createDirectory();
+    std::mt19937 random (3);
+    for (int i = 0; i < 2500; ++i)
+        if (auto* file = std::fopen (fresh.getChildFile (sampleName (random, i)).getFullPathName().toRawUTF8(), "w"))
+            std::fclose (file);
+
+    BenchHost host;
+    Catalogue catalogue (host);
+    host.catalogue = &catalogue;
+    catalogue.allFiles = env.records;
+    catalogue.libraries = { { env.library.getFileName(), env.library.getFullPathName(), true, recordCount, false } };
+    catalogue.addLibraryFolder (fresh);
+
+    for (auto _ : state)
+    {
+        if (! catalogue.isScanning)
+        {
+            state.PauseTiming();
+            catalogue.libraryMenuCallback (2, 1);
+            state.ResumeTiming();
+        }
+        catalogue.walkStep();
+    }
+}
+BENCHMARK (BM_WalkStepOf25NewFiles)->Unit (benchmark::kMicrosecond)->Iterations (99);
+
+static void BM_ResidentMemoryOfLoadedCatalogue (benchmark::State& state)
+{
+    environment();
+    for (auto _ : state)
+    {
+        malloc_trim (0);
+        const auto before = residentBytes();
+        const auto heapBefore = mallinfo2().uordblks;
+
+        BenchHost host;
+        auto catalogue = std::make_unique<Catalogue> (host);
+        host.catalogue = catalogue.get();
+        catalogue->loadLibraries();
+        malloc_trim (0);
+
+        const auto after = residentBytes();
+        const auto heapAfter = mallinfo2().uordblks;
+        state.counters["resident_bytes_per_record"] = (double) (after - before) / recordCount;
+        state.counters["heap_bytes_per_record"] = (double) (heapAfter - heapBefore) / recordCount;
+    }
+}
+BENCHMARK (BM_ResidentMemoryOfLoadedCatalogue)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace corvanta
