@@ -382,3 +382,78 @@ TEST_F (PreviewingEditor, TimerLeavesAnEmptyPreviewAlone)
     EXPECT_EQ (editor->noteViewer.playPosition, 0.125);
 }
 } // namespace corvanta::test
+
+namespace corvanta::test
+{
+TEST (CorvantaEditorPlayerState, ANewEditorTakesOverWhatThePlayerHolds)
+{
+    EditorHarness h;
+    const auto first = h.addFile ("alpha.mid");
+    const auto second = h.addFile ("bravo.mid");
+    h.writeStores();
+
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    sequence.addEvent (juce::MidiMessage::noteOff (1, 60), 3.0);
+    h.player->loadPlaybackSequence (sequence, 3.0, 96.0, second.getFullPathName());
+    h.player->isPlaying = true;
+    h.player->playbackPosition = 0.25;
+
+    h.editor = std::make_unique<CorvantaEditor> (*h.player);
+    auto& editor = *h.editor;
+    EXPECT_DOUBLE_EQ (editor.noteViewer.playPosition, 0.25);
+    h.pump();
+
+    EXPECT_TRUE (editor.isPlaying);
+    EXPECT_EQ (editor.playButton.getButtonText(), juce::String::fromUTF8 ("\xe2\x8f\xb8"));
+    ASSERT_GE (editor.catalogue.selectedFileIndex, 0);
+    EXPECT_EQ (h.pathOfRow (editor.catalogue.selectedFileIndex), second.getFullPathName());
+    EXPECT_EQ (editor.fileList->getSelectedRow(), editor.catalogue.selectedFileIndex);
+    EXPECT_EQ (editor.dragToDAWButton.filePath, second.getFullPathName());
+    EXPECT_TRUE (editor.fileLoaded);
+    EXPECT_DOUBLE_EQ (editor.previewLengthSeconds, 3.0);
+    EXPECT_DOUBLE_EQ (editor.previewBpm, 96.0);
+    EXPECT_EQ (editor.noteViewer.sequence, &h.player->playbackSequence);
+    EXPECT_EQ (editor.previewSequence.getNumEvents(), 2);
+    EXPECT_EQ (editor.previewSequence.getIndexOfMatchingKeyUp (0), 1);
+    // Nothing was read again and nothing restarted.
+    EXPECT_EQ (h.player->loadedFilePath, second.getFullPathName());
+    EXPECT_TRUE (h.player->isPlaying);
+    EXPECT_TRUE (editor.catalogue.recentlyPlayed.empty());
+}
+
+TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
+{
+    EditorHarness h;
+    auto& editor = h.open();
+    ASSERT_EQ (h.rows(), 0);
+
+    for (int i = 0; i < 30; ++i)
+        MidiFixture::writeMelody (h.libraryFolder.getChildFile ("Part " + juce::String (i % 3)).getChildFile ("A Minor Melody " + juce::String (i) + ".mid"), { 57, 60, 64, 69 });
+    editor.catalogue.addLibraryFolder (h.libraryFolder);
+
+    for (int tick = 0; tick < 200 && ! (h.rows() == 30 && editor.catalogue.analysisQueue.empty()); ++tick)
+        h.pump (25);
+
+    EXPECT_EQ (h.rows(), 30);
+    EXPECT_EQ (editor.fileCountLabel.getText(), "30 files");
+    EXPECT_TRUE (editor.catalogue.analysisQueue.empty());
+    EXPECT_TRUE (editor.fileLoaded);
+    EXPECT_EQ (h.player->loadedFilePath, h.pathOfRow (editor.catalogue.selectedFileIndex));
+    EXPECT_GT (editor.keyFilterCombo.getNumItems(), 1);
+    EXPECT_GT (editor.tagFilterCombo.getNumItems(), 1);
+    EXPECT_TRUE (h.home.storeFolder().getChildFile ("filecache.json").existsAsFile());
+    EXPECT_EQ (editor.libraryList.getModel()->getNumRows(), 4);
+
+    // Refresh walks the library again while its file stays previewed.
+    const auto previewed = h.player->loadedFilePath;
+    editor.catalogue.libraryMenuCallback (2, 0);
+    EXPECT_EQ (editor.noteViewer.sequence, &h.player->playbackSequence);
+    for (int tick = 0; tick < 200 && editor.catalogue.isScanning; ++tick)
+        h.pump (25);
+    h.pump (100);
+    EXPECT_EQ (h.rows(), 30);
+    EXPECT_EQ (h.player->loadedFilePath, previewed);
+    EXPECT_EQ (h.pathOfRow (editor.catalogue.selectedFileIndex), previewed);
+}
+} // namespace corvanta::test
