@@ -1,0 +1,3 @@
+#include "app/CorvantaStandaloneApp.h"
+
+START_JUCE_APPLICATION (corvanta::CorvantaStandaloneApp)
