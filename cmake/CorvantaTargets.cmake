@@ -5,13 +5,14 @@ function (corvanta_warnings target)
 endfunction()
 
 # corvanta_layer (name dir... [dependency...]): a static library of every .cpp under the
-# given source directories (the application's Main.cpp excepted), linking JUCE and the
+# given source directories (src/..., the application's Main.cpp excepted), linking JUCE and the
 # named dependencies publicly.
 function (corvanta_layer name)
     set (sources)
     set (deps)
     foreach (arg ${ARGN})
-        if (IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${arg})
+        if (arg MATCHES "^src/")
+            # A layer's folder that holds no code yet adds nothing.
             file (GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${arg}/*.cpp)
             list (FILTER found EXCLUDE REGEX "/src/app/Main\\.cpp$")
             list (APPEND sources ${found})

@@ -72,12 +72,27 @@ bool replaceWithText (const juce::File& target, const std::string& text)
                               { return text.empty() || out.write (text.data(), text.size()); });
 }
 
-juce::var readJson (const juce::File& file)
+juce::String readText (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A 100,000-record cache is about 60 MB; a store of gigabytes is not one of ours, and
+    // reading it whole could exhaust memory.
+    static constexpr juce::int64 maxStoreBytes = (juce::int64) 1 << 30;
+
+    if (! file.existsAsFile() || file.getSize() > maxStoreBytes)
         return {};
 
-    const auto text = file.loadFileAsString();
+    // One read of the known size: JUCE's loadFileAsString grows its buffer as it goes.
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block))
+        return {};
+    return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+}
+
+juce::var readJson (const juce::File& file)
+{
+    const auto text = readText (file);
+    if (text.isEmpty())
+        return {};
     if (! nestingWithinLimit (text))
         return {};
 
@@ -90,8 +105,7 @@ juce::var readJson (const juce::File& file)
 juce::StringArray readLines (const juce::File& file)
 {
     juce::StringArray lines;
-    if (file.existsAsFile())
-        lines.addLines (file.loadFileAsString());
+    lines.addLines (readText (file));
     return lines;
 }
 

@@ -20,6 +20,10 @@ namespace StoreFiles
     /** The same, for text that writeText streams out itself; it returns false on failure. */
     bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText);
 
+    /** The text of a store that exists as a file (a byte-order mark dropped); empty when it
+        is missing, a folder, unreadable or larger than any store could be. */
+    juce::String readText (const juce::File& file);
+
     /** The parsed JSON of a store that exists as a file; a void var when it is missing, a
         folder, unreadable, nested deeper than any store is, or does not parse. */
     juce::var readJson (const juce::File& file);

@@ -73,8 +73,10 @@ std::vector<FileListModel::TagPill> FileListModel::layOutPills (const MIDIFileIn
     if (record.tags.isEmpty())
         return pills;
 
+    // Never left of the name column: in a narrow list the name box has no width and the
+    // pills would otherwise run over the star and the key badge.
     const auto nameWidth = (int) std::ceil (InterfaceFonts::getFont (13.0f).getStringWidthFloat (record.fileName));
-    int x = nameLeft + juce::jmin (nameWidth + 10, rowWidth - 530);
+    int x = nameLeft + juce::jmax (0, juce::jmin (nameWidth + 10, rowWidth - 530));
     const int limit = rowWidth - 200;
     const auto tagFont = InterfaceFonts::getFont (10.0f);
 

@@ -529,16 +529,16 @@ TEST_F (CatalogueStores, FoldersWhereStoresShouldBeAreIgnoredAndNeverReplaced)
 
 TEST_F (CatalogueStores, AFailedWriteKeepsTheOldStoreAndLeavesNoTemporaryFile)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permissions do not stop root";
-
     catalogue->libraries = { { "Pack", "/m", true, 0, false } };
     ASSERT_TRUE (catalogue->saveLibraries());
     const auto before = bytesOf (store ("libraries.json"));
 
     ASSERT_TRUE (home.storeFolder().setReadOnly (true));
     catalogue->libraries.push_back ({ "More", "/n", true, 0, false });
-    EXPECT_FALSE (catalogue->saveLibraries());
+    {
+        ActingAsUser user;
+        EXPECT_FALSE (catalogue->saveLibraries());
+    }
     home.storeFolder().setReadOnly (false);
 
     EXPECT_EQ (bytesOf (store ("libraries.json")), before);

@@ -125,11 +125,25 @@ protected:
         ASSERT_TRUE (store (name).replaceWithText (text));
     }
 
-    static bool runningAsRoot();
 };
 
-inline bool CatalogueTest::runningAsRoot()
+/** Root ignores file permissions; while one of these lives, a test run as root acts as the
+    unprivileged user "nobody", so a locked folder stops it as it stops a user. */
+struct ActingAsUser
 {
-    return geteuid() == 0;
-}
+    ActingAsUser()
+    {
+        if (geteuid() == 0)
+            dropped = seteuid (65534) == 0;
+    }
+    ~ActingAsUser()
+    {
+        if (dropped)
+            (void) seteuid (0);
+    }
+    ActingAsUser (const ActingAsUser&) = delete;
+    ActingAsUser& operator= (const ActingAsUser&) = delete;
+
+    bool dropped = false;
+};
 } // namespace corvanta::test

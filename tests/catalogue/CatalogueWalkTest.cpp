@@ -214,16 +214,16 @@ TEST_F (CatalogueWalk, SymbolicLinksAreFollowedButNotRoundACycle)
 
 TEST_F (CatalogueWalk, UnreadableSubfolderIsSkipped)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permissions do not stop root";
-
     auto pack = folder ("Pack");
     writeMidiFiles (pack, 2, "A");
     writeMidiFiles (pack.getChildFile ("locked"), 2, "B");
     ASSERT_EQ (chmod (pack.getChildFile ("locked").getFullPathName().toRawUTF8(), 0), 0);
 
     catalogue->addLibraryFolder (pack);
-    walkToEnd();
+    {
+        ActingAsUser user;
+        walkToEnd();
+    }
     chmod (pack.getChildFile ("locked").getFullPathName().toRawUTF8(), 0755);
     EXPECT_EQ (catalogue->allFiles.size(), 2u);
 }

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# End to end: the real program under Xvfb and openbox with its audio going to a PulseAudio null
+# sink. It walks and analyses a fixture library, a row is clicked and played, then another, and
+# the window is closed as a user closes it. Checked: the captured audio, a screenshot of the list
+# and the stores left on disk.
+#
+#   corvanta_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER
+#
+# The screenshot, both captures and the program's log stay in OUTPUT_FOLDER. Exits 77 (skipped)
+# when a tool is missing; scripts/install-deps installs them all.
+set -euo pipefail
+
+app=$(realpath "$1")
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+checks=("python3" "$here/e2e_checks.py")
+
+for tool in Xvfb openbox wmctrl xdotool xwininfo import convert pulseaudio pactl parec python3 realpath; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed (bash scripts/install-deps)"
+        exit 77
+    fi
+done
+
+mkdir -p "$out"
+rm -f "$out/screenshot.png" "$out/capture-piano.wav" "$out/capture-drum.wav" "$out/corvanta.log"
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-e2e.XXXXXX")
+
+# Every process this script starts, in starting order; the trap ends exactly these, newest first.
+pids=()
+cleanup()
+{
+    local status=$?
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+log() { printf '[e2e] %s\n' "$*"; }
+
+# waitFor SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
+waitFor()
+{
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        if ((SECONDS >= deadline)); then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+#---------------------------------------------------------------------------------------------
+# A private home: one library of fixture files, the list sorted by name.
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_RUNTIME_DIR="$work/run"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+unset DBUS_SESSION_BUS_ADDRESS
+stores="$XDG_CONFIG_HOME/Corvanta"
+library="$work/Fixture Library"
+mkdir -p "$stores" "$library" "$XDG_RUNTIME_DIR/pulse"
+chmod 700 "$XDG_RUNTIME_DIR"
+"${checks[@]}" fixtures "$library"
+
+python3 - "$stores" "$library" <<'EOF'
+import json, sys
+stores, library = sys.argv[1], sys.argv[2]
+with open(f"{stores}/libraries.json", "w") as f:
+    json.dump({"libraries": [{"name": "Fixtures", "path": library, "enabled": True}]}, f)
+with open(f"{stores}/uistate.json", "w") as f:
+    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
+EOF
+
+printf 'pcm.!default pulse\nctl.!default pulse\n' >"$HOME/.asoundrc"
+
+#---------------------------------------------------------------------------------------------
+# Display, window manager, sound server.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+waitFor 10 test -s "$work/display" || { log "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+waitFor 10 wmctrl -m >/dev/null 2>&1 || { log "openbox did not start"; exit 1; }
+
+sink=corvanta_e2e
+cat >"$work/pulse.pa" <<EOF
+load-module module-null-sink sink_name=$sink rate=44100 channels=2
+set-default-sink $sink
+load-module module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native
+EOF
+pulseaudio -n -F "$work/pulse.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --use-pid-file=no >"$work/pulse.log" 2>&1 &
+pids+=($!)
+waitFor 10 pactl info >/dev/null 2>&1 || { log "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
+
+#---------------------------------------------------------------------------------------------
+# The program.
+"$app" >"$out/corvanta.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvanta$' | head -n 1) || true
+[ -n "$wid" ] || { log "no window titled Corvanta"; exit 1; }
+
+geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
+previous="" current=$(geometry)
+until [ "$current" = "$previous" ]; do
+    previous=$current
+    sleep 0.3
+    current=$(geometry)
+done
+read -r win_x win_y win_w win_h <<<"$current"
+log "window $wid at $win_x,$win_y, $win_w by $win_h"
+
+# The browser fills the window below the menu bar.
+browser_w=1200 browser_h=750
+((win_w == browser_w && win_h > browser_h)) || { log "the window is not the browser's size plus a menu bar"; exit 1; }
+origin_x=$win_x
+origin_y=$((win_y + win_h - browser_h))
+
+click() # X Y inside the browser
+{
+    xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) click 1
+    sleep 0.3
+}
+row_y() { echo $((76 + 32 * $1 + 16)); }
+name_x=400
+play_x=263 play_y=730
+
+waitFor 30 "${checks[@]}" analysed "$stores/filecache.json" || { log "the fixtures were not analysed"; exit 1; }
+log "every fixture analysed"
+sleep 0.5
+
+# record NAME SECONDS ACTION...: captures the sink while ACTION plays, for SECONDS in all.
+record()
+{
+    local file=$1 seconds=$2
+    shift 2
+    parec --latency-msec=20 -d "$sink.monitor" --rate=44100 --channels=2 --format=s16le \
+        --file-format=wav "$file" &
+    local parec_pid=$!
+    pids+=("$parec_pid")
+    sleep 0.3
+    # A freshly started stream into an idle null sink can stall for up to 2 s.
+    pactl suspend-sink "$sink" 1 && pactl suspend-sink "$sink" 0
+    "$@"
+    sleep "$seconds"
+    kill -INT "$parec_pid"
+    wait "$parec_pid" || true
+}
+
+# Name order: row 0 the drum loop, row 1 the piano melody.
+play_piano() { click "$name_x" "$(row_y 1)"; click "$play_x" "$play_y"; }
+record "$out/capture-piano.wav" 3 play_piano
+import -window root "$out/screenshot.png"
+click "$play_x" "$play_y" # stop
+sleep 1.5 # the piano's release and reverb die away
+
+play_drums() { click "$name_x" "$(row_y 0)"; click "$play_x" "$play_y"; }
+record "$out/capture-drum.wav" 3 play_drums
+click "$play_x" "$play_y"
+
+# Closed as a user closes it: the window manager asks, the program saves and quits.
+wmctrl -i -c "$wid"
+if ! waitFor 20 bash -c "! kill -0 $app_pid 2>/dev/null"; then
+    log "the program did not quit after its window was closed"
+    exit 1
+fi
+app_status=0
+wait "$app_pid" || app_status=$?
+log "the program quit with status $app_status"
+[ "$app_status" -eq 0 ] || exit 1
+
+#---------------------------------------------------------------------------------------------
+status=0
+convert "$out/screenshot.png" "$work/screenshot.ppm"
+"${checks[@]}" screenshot "$work/screenshot.ppm" "$origin_x" "$origin_y" || status=1
+"${checks[@]}" piano "$out/capture-piano.wav" || status=1
+"${checks[@]}" drum "$out/capture-drum.wav" || status=1
+"${checks[@]}" stores "$stores" "$library" || status=1
+for store in uistate.json libraries.json recently_played.txt filecache.json; do
+    [ -s "$stores/$store" ] || { log "$store was not written"; status=1; }
+done
+((status == 0)) && log "passed"
+exit "$status"
