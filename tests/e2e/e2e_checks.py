@@ -125,17 +125,19 @@ def check_stores(store_folder, library):
             fail(f"{name}: bpm {record['bpm']}")
 
     piano, drum = records[PIANO_FILE], records[DRUM_FILE]
-    # A4 C5 E5: an A minor triad, one note at a time.
-    if not piano["key"].startswith("A ") or "Minor" not in piano["key"]:
-        fail(f"piano fixture analysed as {piano['key']!r}, expected an A minor key")
+    # A4 C5 E5: three notes of the C major pentatonic, whose five-note row earns the larger
+    # bonus, and root C is tried first.
+    if piano["key"] != "C Major Pent":
+        fail(f"piano fixture analysed as {piano['key']!r}, expected 'C Major Pent'")
     if piano["relativeKey"] != "C/Am":
         fail(f"piano fixture's relative key {piano['relativeKey']!r}")
     if piano["containsChords"] or not piano["containsSingleNotes"]:
         fail("piano fixture: single notes expected, no chords")
     if abs(piano["duration"] - 2.0) > 0.05:
         fail(f"piano fixture lasts {piano['duration']} s, expected 2")
-    if abs(drum["duration"] - (7 * 0.5 + 400 / 960)) > 0.05:
-        fail(f"drum fixture lasts {drum['duration']} s")
+    # Its last kick ends at 3.92 s: two whole four-beat bars at 120 BPM.
+    if abs(drum["duration"] - 4.0) > 0.05:
+        fail(f"drum fixture lasts {drum['duration']} s, expected 4")
 
     settings = read_json(f"{store_folder}/libraries.json")
     libraries = settings.get("libraries", [])
