@@ -124,7 +124,6 @@ protected:
         home.storeFolder().createDirectory();
         ASSERT_TRUE (store (name).replaceWithText (text));
     }
-
 };
 
 /** Root ignores file permissions; while one of these lives, a test run as root acts as the

@@ -72,7 +72,7 @@ TEST_F (LibraryList, CountsOfTheViewsAndOfALibrary)
     catalogue.allFiles[2].favorite = true;
     catalogue.recentlyPlayed = { catalogue.allFiles[1].fullPath, "/nowhere/gone.mid", catalogue.allFiles[3].fullPath };
     catalogue.libraries[0].fileCount = 7; // the library's own count, not its records
-    catalogue.selectedLibraryIndex = 9;     // no blue row under the grey counts
+    catalogue.selectedLibraryIndex = 9; // no blue row under the grey counts
 
     EXPECT_EQ (model().countOf (0), 4);
     EXPECT_EQ (model().countOf (1), 2);
@@ -134,9 +134,9 @@ TEST_F (LibraryList, SpinnerDotsFadeBehindThePhase)
         const auto at = SpinnerDots::dotCentre (centre, 6.0f, dot);
         return (int) image.getPixelAt ((int) std::floor (at.x - 0.5f), (int) std::floor (at.y - 0.5f)).getGreen();
     };
-    const int bright = greenAt (2);  // below the centre, opaque
-    const int before = greenAt (0);  // two behind: alpha 0.76
-    const int faint = greenAt (4);   // six behind: alpha 0.28
+    const int bright = greenAt (2); // below the centre, opaque
+    const int before = greenAt (0); // two behind: alpha 0.76
+    const int faint = greenAt (4); // six behind: alpha 0.28
     EXPECT_NEAR (bright, 0xcc, 12);
     EXPECT_GT (bright, before);
     EXPECT_GT (before, faint);
