@@ -2,6 +2,8 @@
 #include "fixtures/MidiFixture.h"
 #include "fixtures/TempHome.h"
 
+#include "StandardErrorToNull.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,30 +15,6 @@ namespace corvanta
 {
 namespace
 {
-    // The filter's and the analysis's diagnostic lines go to /dev/null while measuring.
-    class StandardErrorToNull
-    {
-    public:
-        StandardErrorToNull()
-        {
-            std::fflush (stderr);
-            saved = dup (STDERR_FILENO);
-            const int null = open ("/dev/null", O_WRONLY);
-            dup2 (null, STDERR_FILENO);
-            close (null);
-        }
-
-        ~StandardErrorToNull()
-        {
-            std::fflush (stderr);
-            dup2 (saved, STDERR_FILENO);
-            close (saved);
-        }
-
-    private:
-        int saved = -1;
-    };
-
     /** A home with one library folder of real MIDI files named like a sample pack, and
         stores that catalogue them. */
     class BenchLibrary

@@ -2,6 +2,8 @@
 #include "catalogue/FilterMenus.h"
 #include "catalogue/SortFiles.h"
 
+#include "StandardErrorToNull.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,30 +79,6 @@ namespace
                  { "Trap Melodies", "/home/u/Packs/Trap Melodies", true, 0, false },
                  { "Classical", "/home/u/Packs/Classical", classicalEnabled, 0, false } };
     }
-
-    // The filter's diagnostic lines go to /dev/null while measuring, as in a normal run.
-    class StandardErrorToNull
-    {
-    public:
-        StandardErrorToNull()
-        {
-            std::fflush (stderr);
-            saved = dup (STDERR_FILENO);
-            const int null = open ("/dev/null", O_WRONLY);
-            dup2 (null, STDERR_FILENO);
-            close (null);
-        }
-
-        ~StandardErrorToNull()
-        {
-            std::fflush (stderr);
-            dup2 (saved, STDERR_FILENO);
-            close (saved);
-        }
-
-    private:
-        int saved = -1;
-    };
 
     void runFilter (benchmark::State& state, const FilterSettings& settings, bool everyLibraryEnabled)
     {

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "StandardErrorToNull.h"
 #include "analysis/NoteAnalysis.h"
 #include "fixtures/MidiFixture.h"
 
@@ -65,31 +66,9 @@ juce::File songFile()
     return file;
 }
 
-/** Sends standard error to /dev/null while it lives. */
-class SilencedStderr
-{
-public:
-    SilencedStderr()
-        : saved (::dup (2))
-    {
-        const int null = ::open ("/dev/null", O_WRONLY);
-        ::dup2 (null, 2);
-        ::close (null);
-    }
-
-    ~SilencedStderr()
-    {
-        ::dup2 (saved, 2);
-        ::close (saved);
-    }
-
-private:
-    int saved;
-};
-
 void analyse (benchmark::State& state, const juce::File& file)
 {
-    SilencedStderr silence;
+    corvanta::StandardErrorToNull silence;
     corvanta::MIDIFileInfo prototype;
     prototype.fileName = file.getFileName();
     prototype.fullPath = file.getFullPathName();

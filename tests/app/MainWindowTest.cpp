@@ -2,7 +2,7 @@
 #include "app/CorvantaStandaloneApp.h"
 #include "editor/CorvantaEditor.h"
 
-#include "StoreWriteWatch.h"
+#include "fixtures/StoreWriteWatch.h"
 #include "fixtures/MidiFixture.h"
 #include "fixtures/TempHome.h"
 #include "playback/FakeAudioDevice.h"

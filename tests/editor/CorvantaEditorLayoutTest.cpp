@@ -1,8 +1,7 @@
 #include "EditorHarness.h"
+#include "fixtures/StoreWriteWatch.h"
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace corvanta::test
 {
@@ -41,45 +40,6 @@ namespace
             { "transposeUpButton", &e.transposeUpButton, { 1164, 716, 28, 28 } },
         };
     }
-
-    /** Names of the files moved or written into a folder, in the order it happened. */
-    class FolderWriteLog
-    {
-    public:
-        explicit FolderWriteLog (const juce::File& folder)
-            : fd (inotify_init1 (IN_NONBLOCK))
-        {
-            watch = inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_CLOSE_WRITE);
-        }
-
-        ~FolderWriteLog() { close (fd); }
-
-        bool isWatching() const { return fd >= 0 && watch >= 0; }
-
-        juce::StringArray names()
-        {
-            juce::StringArray result;
-            alignas (inotify_event) char buffer[8192];
-            for (;;)
-            {
-                const auto length = read (fd, buffer, sizeof (buffer));
-                if (length <= 0)
-                    break;
-                for (ssize_t offset = 0; offset < length;)
-                {
-                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
-                    if (event->len > 0)
-                        result.addIfNotAlreadyThere (juce::String::fromUTF8 (event->name));
-                    offset += (ssize_t) sizeof (inotify_event) + event->len;
-                }
-            }
-            return result;
-        }
-
-    private:
-        int fd = -1;
-        int watch = -1;
-    };
 
     juce::String readStore (const EditorHarness& h, const char* name)
     {
@@ -313,13 +273,13 @@ TEST (CorvantaEditorShutdown, WritesUIStateFileCacheAndLibrariesInThatOrder)
     ASSERT_EQ (h.player->loadedFilePath, file.getFullPathName());
     h.pump (50);
 
-    FolderWriteLog writes (h.home.storeFolder());
+    StoreWriteWatch writes (h.home.storeFolder());
     ASSERT_TRUE (writes.isWatching());
     h.close();
 
     const juce::StringArray jsonStores { "uistate.json", "filecache.json", "libraries.json" };
     juce::StringArray stores;
-    for (const auto& name : writes.names())
+    for (const auto& name : writes.takeCompletedNames())
         if (jsonStores.contains (name))
             stores.addIfNotAlreadyThere (name);
     EXPECT_EQ (stores, (juce::StringArray { "uistate.json", "filecache.json", "libraries.json" }));
