@@ -106,6 +106,14 @@ namespace
         json.endObject();
     }
     /** The records of "filecache.json" whose files exist, by the cache's read rules. */
+    /** The next saves replace a store that could not be read; a copy beside it keeps what the
+        user had (a catalogue of many hours' analysis) for them to recover. */
+    void keepCopyOfUnreadStore (const juce::File& store)
+    {
+        if (store.existsAsFile() && store.getSize() > 0)
+            store.copyFileTo (store.getSiblingFile (store.getFileName() + ".bak"));
+    }
+
     std::vector<MIDIFileInfo> readCachedRecords (const juce::File& file)
     {
         const auto& k = keys();
@@ -113,7 +121,10 @@ namespace
         const auto cache = StoreFiles::readJson (file);
         const auto storedFiles = cache[k.files];
         if (! cache.isObject() || ! storedFiles.isArray())
+        {
+            keepCopyOfUnreadStore (file);
             return allFiles;
+        }
 
         StringPool pool;
         allFiles.reserve ((size_t) storedFiles.size());
@@ -291,7 +302,11 @@ void Catalogue::loadLibraries()
     const auto settings = StoreFiles::readJson (getSettingsFile());
     const auto storedLibraries = settings[k.libraries];
     if (! settings.isObject() || ! storedLibraries.isArray())
+    {
+        keepCopyOfUnreadStore (getSettingsFile());
+        keepCopyOfUnreadStore (getCacheFile());
         return;
+    }
 
     stopWalk();
     scanQueue.clear();

@@ -342,9 +342,18 @@ void Catalogue::refreshLibrary (size_t libraryIndex)
     if (library.enabled)
     {
         // The running walk has passed files whose records were just erased: start it over.
-        if (isScanning && scanningLibraryIndex == libraryIndex)
+        const bool wasWalkingIt = isScanning && scanningLibraryIndex == libraryIndex;
+        if (wasWalkingIt)
             stopWalk();
         scanLibrary (libraryIndex);
+
+        // Its folder may have vanished meanwhile; the walks queued behind it still run.
+        if (wasWalkingIt && ! isScanning)
+        {
+            startNextQueuedWalk();
+            if (! isScanning)
+                host.sortFiles();
+        }
     }
 
     host.repaintLibraryList();

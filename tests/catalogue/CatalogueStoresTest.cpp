@@ -488,6 +488,52 @@ TEST_F (CatalogueStores, LoadingLibrariesAndCacheFollowsEveryReadRule)
     }
 }
 
+TEST_F (CatalogueStores, StoresThatCouldNotBeReadAreCopiedBeforeTheyAreReplaced)
+{
+    auto pack = folder ("Pack");
+    writeMidiFiles (pack, 2);
+    const auto goodLibraries = "{\"libraries\": [{\"name\": \"Pack\", \"path\": \"" + pack.getFullPathName() + "\", \"enabled\": true}]}";
+    const auto goodCache = "{\"files\": [{\"fullPath\": \"" + pack.getChildFile ("Loop000.mid").getFullPathName() + "\", \"analyzed\": true}]}";
+    const juce::String broken = "{\"libraries\": [{\"name\": ";
+
+    struct Case
+    {
+        const char* name;
+        juce::String libraries, cache;
+        bool librariesKept, cacheKept;
+    };
+    const Case cases[] = {
+        { "libraries.json malformed: the cache goes unread too", broken, goodCache, true, true },
+        { "libraries.json missing: the unread cache", {}, goodCache, false, true },
+        { "the cache malformed", goodLibraries, broken, false, true },
+        { "both read", goodLibraries, goodCache, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeCatalogue();
+        for (auto* name : { "libraries.json", "filecache.json", "libraries.json.bak", "filecache.json.bak" })
+            store (name).deleteFile();
+        if (c.libraries.isNotEmpty())
+            writeStore ("libraries.json", c.libraries);
+        writeStore ("filecache.json", c.cache);
+
+        catalogue->loadLibraries();
+        walkToEnd();
+        catalogue->libraries = { { "Other", "/elsewhere", true, 0, false } };
+        ASSERT_TRUE (catalogue->saveLibraries());
+        ASSERT_TRUE (catalogue->saveFileCache());
+
+        EXPECT_EQ (store ("libraries.json.bak").existsAsFile(), c.librariesKept);
+        if (c.librariesKept)
+            EXPECT_EQ (store ("libraries.json.bak").loadFileAsString(), c.libraries);
+        EXPECT_EQ (store ("filecache.json.bak").existsAsFile(), c.cacheKept);
+        if (c.cacheKept)
+            EXPECT_EQ (store ("filecache.json.bak").loadFileAsString(), c.cache);
+    }
+}
+
 TEST_F (CatalogueStores, LibrariesOfTheSameNameEachCountTheirOwnRecords)
 {
     addLibraries ({ { "One/MIDI", 2, "A" }, { "Two/MIDI", 3, "B" } });

@@ -447,6 +447,22 @@ TEST_F (CatalogueWalk, RefreshDuringItsOwnWalkStartsTheWalkOver)
     EXPECT_EQ (catalogue->libraries[0].fileCount, 60);
 }
 
+TEST_F (CatalogueWalk, RefreshOfAWalkWhoseFolderVanishedGoesOnToTheQueue)
+{
+    addLibraries ({ { "First", 30, "A" }, { "Second", 5, "B" } });
+    catalogue->walkStep();
+    ASSERT_EQ (catalogue->scanningLibraryIndex, 0u);
+    ASSERT_TRUE (folder ("First").deleteRecursively());
+
+    catalogue->libraryMenuCallback (2, 0);
+    EXPECT_FALSE (catalogue->libraries[0].scanning);
+    EXPECT_TRUE (catalogue->isScanning);
+    EXPECT_EQ (catalogue->scanningLibraryIndex, 1u);
+    walkToEnd();
+    EXPECT_EQ (catalogue->libraries[1].fileCount, 5);
+    EXPECT_FALSE (catalogue->libraries[1].scanning);
+}
+
 TEST_F (CatalogueWalk, EnableAndDisableSaveAndFilter)
 {
     catalogue->addLibraryFolder (folder ("Pack"));
