@@ -558,21 +558,28 @@ TEST_F (CatalogueWalk, EveryWalkedRecordIsAnalysedOnceAcrossSortRefreshAndRemove
 {
     host.sortId = 3;
     host.sortAscending = false;
-    addLibraries ({ { "A", 30, "Z" }, { "B", 30, "A" } });
+    addLibraries ({ { "A", 30, "Z" }, { "B", 30, "A" }, { "C", 20, "M" } });
     for (int i = 0; i < 3; ++i)
         catalogue->timerStep();
     catalogue->libraryMenuCallback (2, 1);
     for (int i = 0; i < 10; ++i)
         catalogue->timerStep();
     catalogue->sortFiles (3, true);
+    catalogue->libraryMenuCallback (4, 0); // Remove: every later record moves up
+    for (int i = 0; i < 4; ++i)
+        catalogue->timerStep();
+    catalogue->sortFiles (3, false);
     while (catalogue->isScanning || ! catalogue->analysisQueue.empty())
         catalogue->timerStep();
 
     std::set<juce::String> unique (analysed.begin(), analysed.end());
     EXPECT_EQ (unique.size(), analysed.size());
-    EXPECT_EQ (analysed.size(), 60u);
+    ASSERT_EQ (catalogue->allFiles.size(), 50u);
     for (auto& record : catalogue->allFiles)
+    {
         EXPECT_TRUE (record.analyzed) << record.fileName;
+        EXPECT_EQ (unique.count (record.fullPath), 1u) << record.fileName;
+    }
 }
 
 TEST_F (CatalogueWalk, AnalysisStepTakesTwoAndSavesTheCacheByItsRule)
