@@ -146,6 +146,10 @@ public:
     float currentVolume = 1.0f;
     std::function<void (bool)> drumModeCallback;
 
+    /** Without one, JUCE never shows the controls' tooltips; a desktop window of its own, so
+        it adds no child to the layout. */
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
 private:
     void addControls();
     void addTransportControls();
