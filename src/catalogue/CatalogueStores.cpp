@@ -7,6 +7,9 @@
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreJsonWriter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -25,6 +28,14 @@ namespace
         return folder.getChildFile (name);
     }
 
+    /** Text in storage of its own. Strings taken from the parsed cache share the parser's
+        storage, which lies among the parse tree's objects; kept, they would pin those pages
+        and the freed tree could never go back to the system. */
+    juce::String ownCopy (const juce::String& text)
+    {
+        return juce::String::fromUTF8 (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    }
+
     /** Records loaded from the cache repeat the same few library names, instruments, moods
         and tags thousands of times; one shared copy of each keeps a large catalogue small. */
     class StringPool
@@ -34,7 +45,10 @@ namespace
         {
             if (text.isEmpty())
                 return {};
-            return *pool.insert (text).first;
+            auto found = pool.find (text);
+            if (found == pool.end())
+                found = pool.insert (ownCopy (text)).first;
+            return *found;
         }
 
     private:
@@ -105,7 +119,7 @@ namespace
         json.key ("cacheVersion").value (cacheVersion);
         json.endObject();
     }
-    /** The records of "filecache.json" whose files exist, by the cache's read rules. */
+
     /** The next saves replace a store that could not be read; a copy beside it keeps what the
         user had (a catalogue of many hours' analysis) for them to recover. */
     void keepCopyOfUnreadStore (const juce::File& store)
@@ -114,6 +128,39 @@ namespace
             store.copyFileTo (store.getSiblingFile (store.getFileName() + ".bak"));
     }
 
+    /** Runs work (i) for i in [0, count) on every core; each i runs exactly once. */
+    template <typename Work>
+    void forEachIndexInParallel (size_t count, const Work& work)
+    {
+        constexpr size_t chunk = 512;
+        const size_t cores = std::max (1u, std::thread::hardware_concurrency());
+        const size_t threads = std::min (cores, (count + chunk - 1) / chunk);
+        std::atomic<size_t> next { 0 };
+        auto drain = [&]
+        {
+            for (size_t begin; (begin = next.fetch_add (chunk)) < count;)
+                for (size_t i = begin, end = std::min (count, begin + chunk); i < end; ++i)
+                    work (i);
+        };
+
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back (drain);
+        drain();
+        for (auto& helper : helpers)
+            helper.join();
+    }
+
+    /** What a cached record takes from the file system and its file name: most of the
+        load's time, so found for all records at once on every core. */
+    struct NameFacts
+    {
+        bool exists = false;
+        juce::String key;
+        juce::StringArray tags;
+    };
+
+    /** The records of "filecache.json" whose files exist, by the cache's read rules. */
     std::vector<MIDIFileInfo> readCachedRecords (const juce::File& file)
     {
         const auto& k = keys();
@@ -126,22 +173,40 @@ namespace
             return allFiles;
         }
 
-        StringPool pool;
-        allFiles.reserve ((size_t) storedFiles.size());
-
+        std::vector<const juce::var*> elements;
+        elements.reserve ((size_t) storedFiles.size());
         for (auto& element : *storedFiles.getArray())
+            if (element.isObject())
+                elements.push_back (&element);
+
+        std::vector<NameFacts> facts (elements.size());
+        forEachIndexInParallel (elements.size(), [&] (size_t i)
+                                {
+                                    const auto& element = *elements[i];
+                                    auto& fact = facts[i];
+                                    fact.exists = existsAsFile (element[k.fullPath].toString());
+                                    if (! fact.exists)
+                                        return;
+
+                                    const auto fileName = element[k.fileName].toString();
+                                    const auto key = element[k.key].toString();
+                                    if (key.isEmpty() || key == "---")
+                                        fact.key = extractKeyFromFilename (fileName);
+                                    fact.tags = extractTagsFromFilename (fileName); });
+
+        StringPool pool;
+        allFiles.reserve (elements.size());
+        for (size_t i = 0; i < elements.size(); ++i)
         {
-            if (! element.isObject())
+            if (! facts[i].exists)
                 continue;
 
+            const auto& element = *elements[i];
             MIDIFileInfo record;
-            record.fullPath = element[k.fullPath].toString();
-            if (! existsAsFile (record.fullPath))
-                continue;
-
-            record.fileName = element[k.fileName].toString();
+            record.fullPath = ownCopy (element[k.fullPath].toString());
+            record.fileName = ownCopy (element[k.fileName].toString());
             record.libraryName = pool.get (element[k.libraryName].toString());
-            record.key = pool.get (element[k.key].toString());
+            record.key = pool.get (facts[i].key.isNotEmpty() ? facts[i].key : element[k.key].toString());
             record.relativeKey = pool.get (element[k.relativeKey].toString());
             record.duration = (double) element[k.duration];
             record.durationBeats = (double) element[k.durationBeats];
@@ -153,14 +218,7 @@ namespace
             record.containsChords = (bool) element[k.containsChords];
             record.containsSingleNotes = (bool) element[k.containsSingleNotes];
 
-            if (record.key.isEmpty() || record.key == "---")
-            {
-                const auto nameKey = extractKeyFromFilename (record.fileName);
-                if (nameKey.isNotEmpty())
-                    record.key = pool.get (nameKey);
-            }
-
-            for (auto& tag : extractTagsFromFilename (record.fileName))
+            for (auto& tag : facts[i].tags)
                 record.tags.add (pool.get (tag));
             record.tags.minimiseStorageOverheads();
 
