@@ -163,6 +163,27 @@ namespace
             benchmark::DoNotOptimize (tags);
         }
     }
+
+    // Each menu alone, to tell which of the two a change in the pair comes from.
+    void BM_RebuildKeyFilterMenu (benchmark::State& state)
+    {
+        const auto& files = catalogue();
+        for (auto _ : state)
+        {
+            auto keys = buildKeyFilterMenu (files, "C/Am (12)", {});
+            benchmark::DoNotOptimize (keys);
+        }
+    }
+
+    void BM_RebuildTagFilterMenu (benchmark::State& state)
+    {
+        const auto& files = catalogue();
+        for (auto _ : state)
+        {
+            auto tags = buildTagFilterMenu (files, "Deep House (4)", {});
+            benchmark::DoNotOptimize (tags);
+        }
+    }
 } // namespace
 
 BENCHMARK (BM_FilterEveryFile)->Unit (benchmark::kMillisecond)->UseRealTime();
@@ -170,4 +191,6 @@ BENCHMARK (BM_FilterLibrarySearchKeyAndTag)->Unit (benchmark::kMillisecond)->Use
 BENCHMARK (BM_SortFiles)->Arg (SortIds::scale)->Arg (SortIds::duration)->Arg (SortIds::name)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_DiagnosticLinesAlone)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RebuildBothFilterMenus)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RebuildKeyFilterMenu)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RebuildTagFilterMenu)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace corvanta

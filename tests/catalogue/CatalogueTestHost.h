@@ -89,7 +89,7 @@ protected:
             ASSERT_TRUE (MidiFixture::writeMelody (dir.getChildFile (prefix + juce::String (i).paddedLeft ('0', 3) + ".mid"), { 60, 64, 67 }));
     }
 
-    struct LibrarySpec
+    struct LibraryFolder
     {
         const char* folder;
         int files;
@@ -97,13 +97,13 @@ protected:
     };
 
     /** Makes each folder with its MIDI files and adds it as a library, in order. */
-    std::vector<juce::File> addLibraries (std::initializer_list<LibrarySpec> specs)
+    std::vector<juce::File> addLibraries (std::initializer_list<LibraryFolder> wanted)
     {
         std::vector<juce::File> folders;
-        for (auto& spec : specs)
+        for (auto& entry : wanted)
         {
-            folders.push_back (folder (spec.folder));
-            writeMidiFiles (folders.back(), spec.files, spec.prefix);
+            folders.push_back (folder (entry.folder));
+            writeMidiFiles (folders.back(), entry.files, entry.prefix);
         }
         for (auto& dir : folders)
             catalogue->addLibraryFolder (dir);
