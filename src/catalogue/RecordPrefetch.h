@@ -11,7 +11,7 @@ namespace corvanta
     a few places ahead lets those loads overlap. Only a hint: it changes no result. */
 inline void prefetchRecordTexts (const std::vector<MIDIFileInfo>& files, size_t index)
 {
-    static constexpr size_t distance = 32;
+    static constexpr size_t distance = 8;
     if (index + distance >= files.size())
         return;
 
