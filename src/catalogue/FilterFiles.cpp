@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace corvanta
@@ -62,6 +63,9 @@ namespace
             if (view == recentlyPlayedView)
                 recentSet.insert (recentlyPlayed.begin(), recentlyPlayed.end());
 
+            for (const auto& library : libraries)
+                anyDisabled = anyDisabled || ! library.enabled;
+
             if (view >= firstLibraryView && (size_t) (view - firstLibraryView) < libraries.size())
                 viewLibrary = &libraries[(size_t) (view - firstLibraryView)];
         }
@@ -79,6 +83,10 @@ namespace
     private:
         bool passesDisabledLibrary (const MIDIFileInfo& record) const
         {
+            // With every library enabled the first one a record belongs to lets it through,
+            // so the folder tests of every record can be skipped.
+            if (! anyDisabled)
+                return true;
             for (const auto& library : libraries)
                 if (belongsToLibrary (record, library))
                     return library.enabled;
@@ -122,23 +130,117 @@ namespace
         const std::vector<juce::String>& recentlyPlayed;
         std::unordered_set<juce::String> recentSet;
         const Library* viewLibrary = nullptr;
+        bool anyDisabled = false;
         const int view;
         const bool useKey, useTag;
         const juce::String keyText, tagText;
         std::u32string search;
     };
 
-    // One write per line on the unbuffered stream, so each line arrives whole and at once.
-    void writeIncludedLine (std::string& line, const MIDIFileInfo& record)
+    bool sameStorage (const juce::String& a, const juce::String& b) noexcept
     {
-        static constexpr const char prefix[] = "[FILTER DEBUG] Included: ";
-        line.assign (prefix, sizeof (prefix) - 1);
-        line += record.fileName.getCharPointer().getAddress();
-        line += record.containsChords ? " chords=1" : " chords=0";
-        line += record.containsSingleNotes ? " notes=1\n" : " notes=0\n";
-        std::fwrite (line.data(), 1, line.size(), stderr);
-        std::fflush (stderr);
+        return a.getCharPointer() == b.getCharPointer();
     }
+
+    // Equal to a == b. Two paths mostly share a long folder prefix, and JUCE's compare
+    // decodes both a character at a time; bytes that differ inside a plain ASCII prefix
+    // already decide it. Anything else (a byte above 127) is left to JUCE's compare, whose
+    // reading of invalid UTF-8 can make different bytes equal.
+    bool sameText (const juce::String& a, const juce::String& b)
+    {
+        if (sameStorage (a, b))
+            return true;
+        auto p = reinterpret_cast<const unsigned char*> (a.toRawUTF8());
+        auto q = reinterpret_cast<const unsigned char*> (b.toRawUTF8());
+        unsigned seen = 0;
+        for (;; ++p, ++q)
+        {
+            if (*p != *q)
+                return ((seen | *p | *q) & 0x80) != 0 && a == b;
+            if (*p == 0)
+                return true;
+            seen |= *p;
+        }
+    }
+
+    void assignText (juce::String& to, const juce::String& from)
+    {
+        if (! sameStorage (to, from))
+            to = from;
+    }
+
+    // A run mostly lists the records the previous one listed, in the same places: their
+    // strings then already share storage, and skipping those assignments skips three
+    // atomic operations a string and a fresh tag array a record.
+    void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from)
+    {
+        static_assert (sizeof (MIDIFileInfo) == 112, "a new field of MIDIFileInfo must be assigned here too");
+        assignText (to.fileName, from.fileName);
+        assignText (to.fullPath, from.fullPath);
+        assignText (to.key, from.key);
+        assignText (to.relativeKey, from.relativeKey);
+        assignText (to.libraryName, from.libraryName);
+        to.duration = from.duration;
+        to.durationBeats = from.durationBeats;
+        to.bpm = from.bpm;
+        to.fileSize = from.fileSize;
+        assignText (to.instrument, from.instrument);
+        assignText (to.mood, from.mood);
+        if (to.tags.size() == from.tags.size())
+            for (int i = 0; i < from.tags.size(); ++i)
+                assignText (to.tags.getReference (i), from.tags[i]);
+        else
+            to.tags = from.tags;
+        to.analyzed = from.analyzed;
+        to.analyzing = from.analyzing;
+        to.favorite = from.favorite;
+        to.containsChords = from.containsChords;
+        to.containsSingleNotes = from.containsSingleNotes;
+    }
+
+    /** The diagnostic lines go out in blocks of whole lines: one write per listed record
+        cost more than the rest of a run. Every line stays whole and in order, and
+        everything is out by the time the run returns. */
+    class IncludedLines
+    {
+    public:
+        IncludedLines() { block.reserve (blockSize); }
+        ~IncludedLines() { flush(); }
+
+        IncludedLines (const IncludedLines&) = delete;
+        IncludedLines& operator= (const IncludedLines&) = delete;
+
+        void add (const MIDIFileInfo& record)
+        {
+            static constexpr std::string_view prefix = "[FILTER DEBUG] Included: ";
+            const std::string_view name = record.fileName.toRawUTF8();
+            const std::string_view flags = record.containsChords ? (record.containsSingleNotes ? " chords=1 notes=1\n" : " chords=1 notes=0\n")
+                                                                 : (record.containsSingleNotes ? " chords=0 notes=1\n" : " chords=0 notes=0\n");
+            const auto length = prefix.size() + name.size() + flags.size();
+            if (block.size() + length > blockSize)
+                flush();
+            // A line longer than a block grows it for once; the next flush shrinks it back.
+            block.append (prefix).append (name).append (flags);
+        }
+
+        void flush()
+        {
+            if (block.empty())
+                return;
+            std::fwrite (block.data(), 1, block.size(), stderr);
+            std::fflush (stderr);
+            block.clear();
+            if (block.capacity() > blockSize)
+            {
+                std::string().swap (block);
+                block.reserve (blockSize);
+            }
+        }
+
+    private:
+        static constexpr size_t blockSize = 32 * 1024;
+        std::string block;
+    };
 } // namespace
 
 juce::String fileCountText (size_t count)
@@ -177,7 +279,7 @@ SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFile
     {
         for (int i = 0; i < count; ++i)
         {
-            if (filteredFiles[(size_t) i].fullPath == target)
+            if (sameText (filteredFiles[(size_t) i].fullPath, target))
             {
                 row = i;
                 break;
@@ -188,7 +290,7 @@ SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFile
     outcome.selectedFileIndex = row;
     outcome.selectRowSilently = true;
 
-    if (target == state.pendingSelectedPath && filteredFiles[(size_t) row].fullPath == target)
+    if (target == state.pendingSelectedPath && sameText (filteredFiles[(size_t) row].fullPath, target))
         outcome.pendingSelectedPath = {};
 
     if (state.playerLoadedPath.isNotEmpty())
@@ -207,7 +309,7 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
                            std::vector<MIDIFileInfo>& filteredFiles)
 {
     const PreparedFilter filter (libraries, recentlyPlayed, settings);
-    std::string line;
+    IncludedLines lines;
 
     // Runs mostly list the records the previous run listed: assigning over the old copies
     // mostly swaps a string for itself, where clearing first would free and rebuild all.
@@ -219,14 +321,15 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
         if (! filter.passes (record))
             continue;
 
-        writeIncludedLine (line, record);
+        lines.add (record);
         if (listed < filteredFiles.size())
-            filteredFiles[listed] = record;
+            assignRecord (filteredFiles[listed], record);
         else
             filteredFiles.push_back (record);
         ++listed;
     }
     filteredFiles.erase (filteredFiles.begin() + (std::ptrdiff_t) listed, filteredFiles.end());
+    lines.flush();
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());

@@ -192,6 +192,108 @@ namespace
         testing::internal::GetCapturedStderr();
     }
 
+    bool sameRecord (const MIDIFileInfo& a, const MIDIFileInfo& b)
+    {
+        return a.fileName == b.fileName && a.fullPath == b.fullPath && a.key == b.key
+               && a.relativeKey == b.relativeKey && a.libraryName == b.libraryName
+               && a.duration == b.duration && a.durationBeats == b.durationBeats && a.bpm == b.bpm
+               && a.fileSize == b.fileSize && a.instrument == b.instrument && a.mood == b.mood
+               && a.tags == b.tags && a.analyzed == b.analyzed && a.analyzing == b.analyzing
+               && a.favorite == b.favorite && a.containsChords == b.containsChords
+               && a.containsSingleNotes == b.containsSingleNotes;
+    }
+
+    // A kept list whose entries already share the records' strings must still take every
+    // other field, and stale strings of the same tag count must be replaced.
+    TEST (FilterFiles, RefilledListTakesEveryFieldOfTheRecords)
+    {
+        SmallCatalogue catalogue;
+        for (auto& f : catalogue.files)
+        {
+            f.durationBeats = f.duration * 2.0;
+            f.bpm = 90.0;
+            f.fileSize = 1234;
+            f.mood = "Dark";
+        }
+
+        std::vector<MIDIFileInfo> kept;
+        for (const auto& f : catalogue.files)
+        {
+            auto stale = f;
+            stale.duration += 1.0;
+            stale.durationBeats += 1.0;
+            stale.bpm += 1.0;
+            stale.fileSize += 1;
+            stale.analyzed = ! f.analyzed;
+            stale.analyzing = true;
+            stale.favorite = ! f.favorite;
+            stale.containsChords = ! f.containsChords;
+            stale.containsSingleNotes = ! f.containsSingleNotes;
+            kept.push_back (stale);
+        }
+        // Same tag counts, other texts: the records shift up by one in the list.
+        for (size_t i = 0; i + 1 < kept.size(); ++i)
+            kept[i].tags = kept[i + 1].tags;
+
+        testing::internal::CaptureStderr();
+        filterFiles (catalogue.files, catalogue.libraries, {}, view (0), {}, kept);
+        const auto fresh = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), {});
+        testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ (kept.size(), fresh.filteredFiles.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_TRUE (sameRecord (kept[i], fresh.filteredFiles[i])) << kept[i].fileName;
+    }
+
+    // The lines go out in blocks: every one must arrive whole, once and in order, however
+    // the lines fall across block ends, and before the run returns.
+    TEST (FilterFiles, DiagnosticLinesOfALargeListAreCompleteAndInOrder)
+    {
+        struct Case
+        {
+            const char* what;
+            int records;
+            int nameLength;
+            int longNameAt; // -1 for none
+        };
+        static constexpr int lineOverhead = 25 + 18; // prefix, flags and line break
+        const Case cases[] = {
+            { "many short lines over several blocks", 5000, 30, -1 },
+            { "lines that fill each block exactly", 1025, 64 - lineOverhead, -1 },
+            { "a line longer than a whole block", 900, 40, 450 },
+            { "a long line first", 300, 40, 0 },
+        };
+
+        for (const auto& c : cases)
+        {
+            std::vector<MIDIFileInfo> files;
+            std::string expected;
+            for (int i = 0; i < c.records; ++i)
+            {
+                const int length = i == c.longNameAt ? 70000 : c.nameLength;
+                auto name = std::to_string (i) + ".mid";
+                name.insert (0, (size_t) length - name.size(), i % 2 == 0 ? 'a' : 'b');
+
+                MIDIFileInfo f;
+                f.fileName = juce::String::fromUTF8 (name.data(), (int) name.size());
+                f.fullPath = "/lib/" + f.fileName;
+                f.containsChords = i % 3 == 0;
+                f.containsSingleNotes = i % 5 == 0;
+                files.push_back (f);
+                expected += "[FILTER DEBUG] Included: " + name + (f.containsChords ? " chords=1" : " chords=0")
+                            + (f.containsSingleNotes ? " notes=1\n" : " notes=0\n");
+            }
+
+            testing::internal::CaptureStderr();
+            const auto outcome = filterFiles (files, {}, {}, view (0), {});
+            const auto log = testing::internal::GetCapturedStderr();
+
+            EXPECT_EQ (outcome.filteredFiles.size(), files.size()) << c.what;
+            EXPECT_EQ (log.size(), expected.size()) << c.what;
+            EXPECT_TRUE (log == expected) << c.what;
+        }
+    }
+
     TEST (FilterFiles, CountText)
     {
         EXPECT_EQ (fileCountText (0), "0 files");
@@ -251,6 +353,30 @@ namespace
             EXPECT_EQ (outcome.selectRowSilently, c.select) << c.what;
             EXPECT_EQ (outcome.pendingSelectedPath, c.pendingAfter) << c.what;
             EXPECT_EQ (outcome.followUp, c.followUp) << c.what;
+        }
+    }
+
+    // The pending path arrives from the stores as a string of its own: rows are found by
+    // their text, whether it shares a prefix, has letters beyond ASCII or differs only at
+    // the end.
+    TEST (FilterFiles, PendingPathIsFoundByItsText)
+    {
+        const char* paths[] = { "/Packs/Basse_\xc3\xa9t\xc3\xa9.mid", "/Packs/Basse_\xc3\xa9t\xc3\xa9.midi", "/Packs/Basse.mid", "/Packs/Basse", "/Packs/\xe2\x99\xaf.mid" };
+        std::vector<MIDIFileInfo> list;
+        for (auto* p : paths)
+        {
+            list.emplace_back();
+            list.back().fullPath = juce::String::fromUTF8 (p);
+        }
+
+        for (size_t row = 0; row < list.size(); ++row)
+        {
+            SelectionState state;
+            state.pendingSelectedPath = juce::String::fromUTF8 (paths[row]);
+            ASSERT_NE (state.pendingSelectedPath.getCharPointer(), list[row].fullPath.getCharPointer());
+            const auto outcome = restoreSelection (list, state);
+            EXPECT_EQ (outcome.selectedFileIndex, (int) row) << paths[row];
+            EXPECT_TRUE (outcome.pendingSelectedPath.isEmpty()) << paths[row];
         }
     }
 
