@@ -108,16 +108,31 @@ waitFor 10 pactl info >/dev/null 2>&1 || { log "PulseAudio did not start"; cat "
 app_pid=$!
 pids+=("$app_pid")
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvanta$' | head -n 1) || true
-[ -n "$wid" ] || { log "no window titled Corvanta"; exit 1; }
-
-geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
-previous="" current=$(geometry)
-until [ "$current" = "$previous" ]; do
-    previous=$current
+# Polled rather than "search --sync", which dies of an X error when a window it looks at goes
+# away. The window counts once it is the browser's width and its place and size held still for
+# 0.3 s; a window that vanishes meanwhile sends the search round again.
+geometry() # WINDOW: "x y width height", or nothing when it is gone
+{
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {if (w != "") print x, y, w, h}'
+}
+wid="" current=""
+settledWindow()
+{
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    local candidate first
+    candidate=$(xdotool search --onlyvisible --name '^Corvanta$' 2>/dev/null | tail -n 1) || true
+    [ -n "$candidate" ] || return 1
+    first=$(geometry "$candidate")
     sleep 0.3
-    current=$(geometry)
-done
+    current=$(geometry "$candidate")
+    [ -n "$current" ] && [ "$current" = "$first" ] || return 1
+    read -r _ _ width _ <<<"$current"
+    [ "$width" = 1200 ] || return 1
+    wid=$candidate
+}
+waitFor 30 settledWindow || true
+[ -n "$wid" ] || { log "no settled window titled Corvanta"; cat "$out/corvanta.log"; exit 1; }
 read -r win_x win_y win_w win_h <<<"$current"
 log "window $wid at $win_x,$win_y, $win_w by $win_h"
 
