@@ -80,6 +80,19 @@ namespace
                    && ! (record.analyzed && record.duration <= 0.0);
         }
 
+        /** The strings passes and the diagnostic line read. */
+        unsigned textsRead() const
+        {
+            unsigned texts = nameTexts;
+            if (anyDisabled || viewLibrary != nullptr || view == recentlyPlayedView)
+                texts |= pathTexts;
+            if (useKey || ! search.empty())
+                texts |= keyTexts | tagTexts;
+            if (useTag)
+                texts |= tagTexts;
+            return texts;
+        }
+
     private:
         bool passesDisabledLibrary (const MIDIFileInfo& record) const
         {
@@ -316,7 +329,8 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
     size_t listed = 0;
     for (size_t i = 0; i < allFiles.size(); ++i)
     {
-        prefetchRecordTexts (allFiles, i);
+        if (i % recordsWarmedAtOnce == 0)
+            warmRecordTexts (allFiles, i, i + recordsWarmedAtOnce, filter.textsRead());
         const auto& record = allFiles[i];
         if (! filter.passes (record))
             continue;

@@ -60,13 +60,25 @@ namespace
         return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
     }
 
+    // Every text of a key menu pass is tested, most of them tempo tags and plain words:
+    // the last letter rules out all endings but one or two before any comparison.
     bool hasKeyEndingBytes (std::string_view text)
     {
-        static constexpr std::string_view endings[] = { " Major", " Minor", " Dim", " Sus", " Dominant" };
-        for (auto ending : endings)
-            if (endsWith (text, ending))
-                return true;
-        return false;
+        if (text.empty())
+            return false;
+        switch (text.back())
+        {
+            case 'r':
+                return endsWith (text, " Major") || endsWith (text, " Minor");
+            case 'm':
+                return endsWith (text, " Dim");
+            case 's':
+                return endsWith (text, " Sus");
+            case 't':
+                return endsWith (text, " Dominant");
+            default:
+                return false;
+        }
     }
 
     std::string_view modeCutBytes (std::string_view key)
@@ -77,8 +89,53 @@ namespace
         return cut == std::string_view::npos ? key : key.substr (0, cut);
     }
 
+    /** A text's length and up to sixteen of its bytes, read in place. For texts of up to
+        sixteen bytes it is the whole text, so two of them are equal when their heads, tails
+        and lengths are; longer ones are compared byte by byte as well. */
+    struct TextKey
+    {
+        std::uint64_t head = 0, tail = 0;
+        size_t length = 0;
+
+        explicit TextKey (std::string_view text)
+            : length (text.size())
+        {
+            const char* p = text.data();
+            if (length >= 8)
+            {
+                std::memcpy (&head, p, 8);
+                std::memcpy (&tail, p + length - 8, 8);
+            }
+            else if (length >= 4)
+            {
+                std::uint32_t first, last;
+                std::memcpy (&first, p, 4);
+                std::memcpy (&last, p + length - 4, 4);
+                head = first;
+                tail = last;
+            }
+            else if (length > 0)
+            {
+                head = (std::uint64_t) (unsigned char) p[0] | (std::uint64_t) (unsigned char) p[length / 2] << 8
+                       | (std::uint64_t) (unsigned char) p[length - 1] << 16;
+            }
+        }
+
+        size_t hash() const noexcept
+        {
+            auto h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xBF58476D1CE4E5B9ull;
+            return (size_t) (h ^ (h >> 31));
+        }
+
+        bool operator== (const TextKey& other) const noexcept
+        {
+            return head == other.head && tail == other.tail && length == other.length;
+        }
+    };
+
     /** Distinct texts in first-seen order with how often each was counted. An open
-        table of hashes: a rebuild looks texts up a million times over a large catalogue. */
+        table: a rebuild looks texts up a million times over a large catalogue, mostly
+        the same hundred or so, and a lookup reads only the text's own bytes. */
     class Census
     {
     public:
@@ -87,13 +144,13 @@ namespace
         /** The entry of a text, made (with count 0) when it is new. */
         int entryOf (std::string_view text)
         {
-            const auto hash = std::hash<std::string_view> {}(text);
-            auto& slot = slotFor (text, hash);
+            const TextKey key (text);
+            auto& slot = slotFor (text, key);
             if (slot.entry != none)
                 return slot.entry;
 
             const int entry = (int) texts.size();
-            slot = { hash, entry };
+            slot = { key, entry };
             views.push_back (text);
             texts.push_back (juce::String::fromUTF8 (text.data(), (int) text.size()));
             counts.push_back (0);
@@ -107,26 +164,30 @@ namespace
         /** The entry of a text, or none. */
         int find (std::string_view text) const
         {
-            return const_cast<Census*> (this)->slotFor (text, std::hash<std::string_view> {}(text)).entry;
+            return const_cast<Census*> (this)->slotFor (text, TextKey (text)).entry;
         }
 
         std::vector<juce::String> texts;
         std::vector<int> counts;
 
     private:
+        static constexpr size_t wholeKeyLength = 16;
+
         struct Slot
         {
-            size_t hash = 0;
+            TextKey key { std::string_view() };
             int entry = none;
         };
 
-        Slot& slotFor (std::string_view text, size_t hash)
+        Slot& slotFor (std::string_view text, const TextKey& key)
         {
             const auto mask = slots.size() - 1;
-            for (auto i = hash & mask;; i = (i + 1) & mask)
+            for (auto i = key.hash() & mask;; i = (i + 1) & mask)
             {
                 auto& slot = slots[i];
-                if (slot.entry == none || (slot.hash == hash && views[(size_t) slot.entry] == text))
+                if (slot.entry == none)
+                    return slot;
+                if (slot.key == key && (key.length <= wholeKeyLength || views[(size_t) slot.entry] == text))
                     return slot;
             }
         }
@@ -140,7 +201,7 @@ namespace
             {
                 if (slot.entry == none)
                     continue;
-                auto i = slot.hash & mask;
+                auto i = slot.key.hash() & mask;
                 while (slots[i].entry != none)
                     i = (i + 1) & mask;
                 slots[i] = slot;
@@ -348,7 +409,8 @@ FilterMenu buildKeyFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
 
     for (size_t i = 0; i < allFiles.size(); ++i)
     {
-        prefetchRecordTexts (allFiles, i);
+        if (i % recordsWarmedAtOnce == 0)
+            warmRecordTexts (allFiles, i, i + recordsWarmedAtOnce, keyTexts | tagTexts);
         const auto& record = allFiles[i];
 
         const int relative = relativeEntries.entryOf (record.relativeKey, [&] (std::string_view text)
@@ -401,7 +463,8 @@ FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
     EntryByAddress entries;
     for (size_t i = 0; i < allFiles.size(); ++i)
     {
-        prefetchRecordTexts (allFiles, i);
+        if (i % recordsWarmedAtOnce == 0)
+            warmRecordTexts (allFiles, i, i + recordsWarmedAtOnce, tagTexts);
         for (const auto& tag : allFiles[i].tags)
             census.count (entries.entryOf (tag, [&census] (std::string_view text)
                                            { return census.entryOf (text); }));

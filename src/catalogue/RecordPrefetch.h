@@ -2,27 +2,51 @@
 
 #include "catalogue/MIDIFileInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvanta
 {
-/** A pass over a large catalogue spends most of its time waiting for each record's
-    strings to arrive from memory, one after the other. Asking for the strings of a record
-    a few places ahead lets those loads overlap. Only a hint: it changes no result. */
-inline void prefetchRecordTexts (const std::vector<MIDIFileInfo>& files, size_t index)
+/** Which strings of a record a pass reads. */
+enum RecordTexts : unsigned
 {
-    static constexpr size_t distance = 8;
-    if (index + distance >= files.size())
-        return;
+    keyTexts = 1, // key and relativeKey
+    tagTexts = 2,
+    nameTexts = 4, // fileName
+    pathTexts = 8 // fullPath and libraryName
+};
 
-    const auto& ahead = files[index + distance];
-    for (const auto* text : { &ahead.fileName, &ahead.fullPath, &ahead.key, &ahead.relativeKey, &ahead.libraryName })
-        __builtin_prefetch (text->getCharPointer().getAddress());
-    __builtin_prefetch (ahead.tags.begin());
+/** A pass over a large catalogue spends most of its time waiting for each record's
+    strings to arrive from memory: they lie all over the heap, and the work on one record is
+    too long for the processor to reach the next record's loads ahead of time (prefetch
+    hints were measured to change nothing). A short loop that reads only the first byte of
+    each string of the next records lets those loads overlap, and the pass then finds them
+    in the cache. Changes no result. */
+inline void warmRecordTexts (const std::vector<MIDIFileInfo>& files, size_t begin, size_t end, unsigned which)
+{
+    const auto first = [] (const juce::String& text)
+    { return (unsigned) (unsigned char) *text.getCharPointer().getAddress(); };
 
-    // The tag array itself has arrived by now for a record nearer at hand.
-    const auto& near = files[index + distance / 2];
-    for (const auto& tag : near.tags)
-        __builtin_prefetch (tag.getCharPointer().getAddress());
+    unsigned sum = 0;
+    for (size_t i = begin, last = std::min (end, files.size()); i < last; ++i)
+    {
+        const auto& record = files[i];
+        if ((which & keyTexts) != 0)
+            sum += first (record.key) + first (record.relativeKey);
+        if ((which & nameTexts) != 0)
+            sum += first (record.fileName);
+        if ((which & pathTexts) != 0)
+            sum += first (record.fullPath) + first (record.libraryName);
+        if ((which & tagTexts) != 0)
+            for (const auto& tag : record.tags)
+                sum += first (tag);
+    }
+    // Keeps the loads: their values are never needed, only their arrival.
+    asm volatile(""
+                 :
+                 : "r"(sum));
 }
+
+/** Records a pass warms at a time: enough loads to overlap, few enough to stay cached. */
+static constexpr size_t recordsWarmedAtOnce = 32;
 } // namespace corvanta

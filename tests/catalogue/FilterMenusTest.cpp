@@ -295,5 +295,38 @@ namespace
         const auto tagMenu = buildTagFilterMenu (shared, "", {});
         EXPECT_EQ (tagMenu.entries[3], item (2, ("Kick (" + juce::String (kicks) + ")").toRawUTF8()));
     }
+
+    // Texts alike in their first and last bytes and in length are still told apart,
+    // whatever their length.
+    TEST (FilterMenus, TextsThatDifferOnlyInTheMiddleAreCountedApart)
+    {
+        struct Case
+        {
+            const char* what;
+            const char* a;
+            const char* b;
+        };
+        const Case cases[] = {
+            { "one byte", "A", "B" },
+            { "three bytes, middle", "CaD", "CbD" },
+            { "five bytes, middle", "Ab Xm", "Ab Ym" },
+            { "twelve bytes, middle", "Deep House 1", "Deep Hxuse 1" },
+            { "seventeen bytes, ninth", "C# Harmonic Minor", "C# HarmXnic Minor" },
+            { "long, middle", "Melodic Deep House Chords Loop", "Melodic Deep Hxuse Chords Loop" },
+        };
+
+        for (const auto& c : cases)
+        {
+            const std::vector<MIDIFileInfo> files { record ("", "", { c.a, c.b, c.a }), record ("", "", { c.b }) };
+            const auto tags = buildTagFilterMenu (files, "", {});
+            ASSERT_EQ (tags.entries.size(), 5u) << c.what;
+            EXPECT_EQ (tags.entries[3], item (2, (juce::String (c.a) + " (2)").toRawUTF8())) << c.what;
+            EXPECT_EQ (tags.entries[4], item (3, (juce::String (c.b) + " (2)").toRawUTF8())) << c.what;
+        }
+
+        const std::vector<MIDIFileInfo> keys { record ("C# Harmonic Minor", "", {}), record ("C# HarmXnic Minor", "", {}) };
+        expectEntries (buildKeyFilterMenu (keys, "", {}),
+                       { item (1, "All Keys"), separator(), item (2, "C# Harmonic Minor (1)"), item (3, "C# HarmXnic Minor (1)") });
+    }
 } // namespace
 } // namespace corvanta
