@@ -137,7 +137,8 @@ namespace
         }
     }
 
-    // The floor under a pass that lists everything: the same number of flushed lines alone.
+    // The same number of lines, each written and flushed on its own: what writing them in
+    // blocks saves a pass that lists everything.
     void BM_DiagnosticLinesAlone (benchmark::State& state)
     {
         static constexpr char line[] = "[FILTER DEBUG] Included: Bassline_C#m_120bpm_12345.mid chords=1 notes=0\n";
