@@ -52,7 +52,7 @@ namespace
     /** Runs the message loop until the browser has catalogued and analysed the drum loop. */
     bool waitForAnalysis (CorvantaEditor& browser)
     {
-        for (int waited = 0; waited < 5000; waited += 20)
+        for (int waited = 0; waited < 30000; waited += 20) // generous: sanitizer builds run slowly
         {
             pump (20);
             const auto& files = browser.catalogue.filteredFiles;

@@ -432,7 +432,7 @@ TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
         MidiFixture::writeMelody (h.libraryFolder.getChildFile ("Part " + juce::String (i % 3)).getChildFile ("A Minor Melody " + juce::String (i) + ".mid"), { 57, 60, 64, 69 });
     editor.catalogue.addLibraryFolder (h.libraryFolder);
 
-    for (int tick = 0; tick < 200 && ! (h.rows() == 30 && editor.catalogue.analysisQueue.empty()); ++tick)
+    for (int tick = 0; tick < 1200 && ! (h.rows() == 30 && editor.catalogue.analysisQueue.empty()); ++tick)
         h.pump (25);
 
     EXPECT_EQ (h.rows(), 30);
@@ -449,7 +449,7 @@ TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
     const auto previewed = h.player->loadedFilePath;
     editor.catalogue.libraryMenuCallback (2, 0);
     EXPECT_EQ (editor.noteViewer.sequence, &h.player->playbackSequence);
-    for (int tick = 0; tick < 200 && editor.catalogue.isScanning; ++tick)
+    for (int tick = 0; tick < 1200 && editor.catalogue.isScanning; ++tick)
         h.pump (25);
     h.pump (100);
     EXPECT_EQ (h.rows(), 30);
