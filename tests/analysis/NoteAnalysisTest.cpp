@@ -1,6 +1,7 @@
 #include "analysis/NoteAnalysis.h"
 #include "StderrCapture.h"
 #include "fixtures/MidiFixture.h"
+#include "fixtures/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ class NoteAnalysis : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvanta-analysis", "");
-        ASSERT_TRUE (folder.createDirectory());
+        folder = corvanta::test::makeUniqueTempFolder ("corvanta-analysis");
+        ASSERT_TRUE (folder.isDirectory());
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 #include "editor/DrumWords.h"
 #include "editor/PreviewSequence.h"
 #include "fixtures/MidiFixture.h"
+#include "fixtures/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@ namespace
 
     struct TempFolder
     {
-        TempFolder() { folder.createDirectory(); }
         ~TempFolder() { folder.deleteRecursively(); }
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvanta-preview", "", false);
+        juce::File folder = makeUniqueTempFolder ("corvanta-preview");
     };
 
     int countNoteOns (const juce::MidiMessageSequence& sequence)

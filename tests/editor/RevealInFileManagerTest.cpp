@@ -1,4 +1,5 @@
 #include "platform/RevealInFileManager.h"
+#include "fixtures/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ namespace
     protected:
         void SetUp() override
         {
-            sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvanta-reveal", "", false);
-            ASSERT_TRUE (sandbox.createDirectory());
+            sandbox = corvanta::test::makeUniqueTempFolder ("corvanta-reveal");
+            ASSERT_TRUE (sandbox.isDirectory());
             bin = sandbox.getChildFile ("bin");
             ASSERT_TRUE (bin.createDirectory());
             record = sandbox.getChildFile ("record.txt");
