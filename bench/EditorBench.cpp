@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace corvanta
 {

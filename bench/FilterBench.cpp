@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace corvanta
 {

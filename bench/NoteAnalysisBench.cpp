@@ -5,9 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace
 {
 using corvanta::test::MidiFixture;

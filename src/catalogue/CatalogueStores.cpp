@@ -88,6 +88,7 @@ namespace
         static const StoreKeys storeKeys;
         return storeKeys;
     }
+
     void writeFileCache (StoreJsonWriter& json, const std::vector<MIDIFileInfo>& allFiles)
     {
         json.beginObject();
