@@ -3,6 +3,7 @@
 #include "catalogue/FilterTextCuts.h"
 #include "catalogue/LibraryMembership.h"
 #include "catalogue/RecordPrefetch.h"
+#include "catalogue/UnicodeCase.h"
 
 #include <cstdio>
 #include <string>
@@ -18,14 +19,7 @@ namespace
     static constexpr int recentlyPlayedView = 2;
     static constexpr int firstLibraryView = 3;
 
-    juce::juce_wchar lowerCase (juce::juce_wchar c) noexcept
-    {
-        if (c < 128)
-            return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-        return juce::CharacterFunctions::toLowerCase (c);
-    }
-
-    // Same answer as text.toLowerCase().contains (needle) without building the
+    // Same answer as foldCase (text).contains (needle) without building the
     // lower-case copy: the search runs on every keystroke over every record.
     bool containsLowerCased (const juce::String& text, const std::u32string& needle)
     {
@@ -33,7 +27,7 @@ namespace
         {
             auto p = start;
             size_t matched = 0;
-            while (matched < needle.size() && ! p.isEmpty() && lowerCase (p.getAndAdvance()) == (juce::juce_wchar) needle[matched])
+            while (matched < needle.size() && ! p.isEmpty() && foldCase (p.getAndAdvance()) == (juce::juce_wchar) needle[matched])
                 ++matched;
             if (matched == needle.size())
                 return true;
@@ -56,7 +50,7 @@ namespace
             , keyText (applyKeyCut (settings.keyFilterText))
             , tagText (applyTagCut (settings.tagFilterText))
         {
-            const auto lowered = settings.searchText.toLowerCase();
+            const auto lowered = foldCase (settings.searchText);
             for (auto p = lowered.getCharPointer(); ! p.isEmpty();)
                 search.push_back ((char32_t) p.getAndAdvance());
 

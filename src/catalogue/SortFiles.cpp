@@ -1,5 +1,7 @@
 #include "catalogue/SortFiles.h"
 
+#include "catalogue/UnicodeCase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,13 +44,14 @@ namespace
         return a < b;
     }
 
-    // What one record is sorted by, its key rank worked out once rather than at every
-    // comparison: a 100,000-record catalogue is compared a few million times.
+    // What one record is sorted by, its key rank and name key worked out once rather than
+    // at every comparison: a 100,000-record catalogue is compared a few million times.
     struct SortEntry
     {
         int keyRank;
         double duration;
-        const MIDIFileInfo* record;
+        NameSortKey name;
+        size_t position;
     };
 
     bool ascendingLess (const SortEntry& a, const SortEntry& b, int sortId)
@@ -66,7 +69,7 @@ namespace
                 return false;
         }
 
-        return compareFileNames (a.record->fileName, b.record->fileName) < 0;
+        return compareNameSortKeys (a.name, b.name) < 0;
     }
 } // namespace
 
@@ -84,15 +87,15 @@ int getKeyOrder (const juce::String& key)
 
 int compareFileNames (const juce::String& a, const juce::String& b)
 {
-    return a.compareIgnoreCase (b);
+    return compareNameSortKeys (makeNameSortKey (a), makeNameSortKey (b));
 }
 
 void sortFiles (std::vector<MIDIFileInfo>& files, int sortId, bool ascending)
 {
     std::vector<SortEntry> order;
     order.reserve (files.size());
-    for (const auto& f : files)
-        order.push_back ({ sortId == SortIds::scale ? getKeyOrder (f.key) : 0, f.duration, &f });
+    for (size_t i = 0; i < files.size(); ++i)
+        order.push_back ({ sortId == SortIds::scale ? getKeyOrder (files[i].key) : 0, files[i].duration, makeNameSortKey (files[i].fileName), i });
 
     if (ascending)
         std::sort (order.begin(), order.end(), [sortId] (const SortEntry& a, const SortEntry& b)
@@ -104,7 +107,7 @@ void sortFiles (std::vector<MIDIFileInfo>& files, int sortId, bool ascending)
     std::vector<MIDIFileInfo> sorted;
     sorted.reserve (files.size());
     for (const auto& entry : order)
-        sorted.push_back (std::move (files[(size_t) (entry.record - files.data())]));
+        sorted.push_back (std::move (files[entry.position]));
     files.swap (sorted);
 }
 } // namespace corvanta

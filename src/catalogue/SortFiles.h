@@ -19,8 +19,9 @@ struct SortIds
     key that starts with no upper-case note name. */
 int getKeyOrder (const juce::String& key);
 
-/** Name order: character by character after converting both to upper case, a name that
-    begins another first (so "Loop-2" < "LoopA" < "Loop_2"). Returns <0, 0 or >0. */
+/** Name order, ignoring case in every script: the order of makeNameSortKey (so
+    "Loop-2" < "LoopA" < "Loop_2", and "École" sorts among the E names). Returns <0, 0 or
+    >0. Sorting many names should build each name's key once instead. */
 int compareFileNames (const juce::String& a, const juce::String& b);
 
 /** Reorders the records in place: sortId 1 by key rank, 2 by duration (both then by

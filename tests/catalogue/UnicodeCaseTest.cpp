@@ -1,0 +1,57 @@
+#include "catalogue/UnicodeCase.h"
+#include "catalogue/SortFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace corvanta
+{
+namespace
+{
+    // The test process runs in the "C" locale, where the framework's own conversion knows
+    // A-Z only.
+    TEST (UnicodeCase, FoldsEveryScriptInTheCLocale)
+    {
+        ASSERT_STREQ (std::setlocale (LC_CTYPE, nullptr), "C");
+        const std::pair<const char*, const char*> cases[] = {
+            { "ABC xyz 09_-", "abc xyz 09_-" },
+            { "ÉCOLE ÖLFASS ÑANDÚ ÅØÆ", "école ölfass ñandú åøæ" },
+            { "ŁÓDŹ ŠKODA ĞİŞ", "łódź škoda ğiş" },
+            { "ΩΜΕΓΑ ΆΈΉ ΣΟΦΟΣ", "ωμεγα άέή σοφοσ" },
+            { "ЯБЛОКО ЁЛКА ЇЖАК", "яблоко ёлка їжак" },
+            { "ԱՐՄԵՆԻԱ", "արմենիա" },
+            { "ＡＢＣ", "ａｂｃ" },
+            { "夜のピアノ", "夜のピアノ" },
+        };
+        for (const auto& [text, folded] : cases)
+        {
+            SCOPED_TRACE (text);
+            EXPECT_EQ (foldCase (juce::String::fromUTF8 (text)), juce::String::fromUTF8 (folded));
+        }
+        EXPECT_EQ (foldCase ((juce::juce_wchar) 0x10400), (juce::juce_wchar) 0x10428); // Deseret, outside the BMP
+    }
+
+    int compareNames (const char* a, const char* b)
+    {
+        return compareFileNames (juce::String::fromUTF8 (a), juce::String::fromUTF8 (b));
+    }
+
+    TEST (UnicodeCase, NameOrderPutsAccentedLettersWithTheirBaseLetter)
+    {
+        // Each name sorts before the next.
+        const char* ascending[] = {
+            "alpha", "Ecole", "école", "École 2", "Eden", "été", "Lodz", "Łódź 2", "Ölfass", "Strasse", "Straße", "Zed", "ωmega", "Ωmega 2", "ёлка", "Яблоко", "夜のピアノ"
+        };
+        for (size_t i = 0; i + 1 < std::size (ascending); ++i)
+        {
+            SCOPED_TRACE (juce::String::fromUTF8 (ascending[i]) + " < " + juce::String::fromUTF8 (ascending[i + 1]));
+            EXPECT_LT (compareNames (ascending[i], ascending[i + 1]), 0);
+            EXPECT_GT (compareNames (ascending[i + 1], ascending[i]), 0);
+        }
+        EXPECT_EQ (compareNames ("ÉCOLE", "école"), 0);
+        EXPECT_EQ (compareNames ("ΣΟΦΟΣ", "σοφος"), 0);
+        EXPECT_LT (compareNames ("éco", "école"), 0);
+    }
+} // namespace
+} // namespace corvanta
