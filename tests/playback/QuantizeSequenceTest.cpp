@@ -1,0 +1,170 @@
+#include "playback/QuantizeSequence.h"
+#include "fixtures/MidiFixture.h"
+
+#include <gtest/gtest.h>
+
+using corvanta::QuantizeGrid;
+using corvanta::test::MidiFixture;
+namespace quantize = corvanta::quantize;
+
+namespace
+{
+const QuantizeGrid& grid (int id) { return *QuantizeGrid::find (id); }
+
+// The file as the framework's reader gives it: ticks, note-offs linked.
+juce::MidiFile readBack (const MidiFixture& midi)
+{
+    const auto bytes = midi.toBytes();
+    juce::MemoryInputStream stream (bytes, false);
+    juce::MidiFile file;
+    EXPECT_TRUE (file.readFrom (stream));
+    return file;
+}
+
+struct Event
+{
+    int status;
+    int note;
+    double time;
+
+    bool operator== (const Event& other) const
+    {
+        return status == other.status && note == other.note && std::abs (time - other.time) < 1e-9;
+    }
+};
+
+std::ostream& operator<< (std::ostream& os, const Event& e)
+{
+    return os << "{0x" << std::hex << e.status << std::dec << ", " << e.note << ", " << e.time << "}";
+}
+
+std::vector<Event> eventsOf (const juce::MidiMessageSequence& sequence)
+{
+    std::vector<Event> events;
+    for (const auto* holder : sequence)
+    {
+        const auto& m = holder->message;
+        events.push_back ({ m.getRawData()[0], m.getRawDataSize() > 1 ? m.getRawData()[1] : -1, m.getTimeStamp() });
+    }
+    return events;
+}
+
+constexpr int on1 = 0x90, off1 = 0x80;
+} // namespace
+
+TEST (QuantizeFileTest, NotesMoveWithTheirLengthAndOtherEventsStay)
+{
+    MidiFixture midi;
+    midi.track (0)
+        .tempo (100, 500000)
+        .note (1, 60, 100, 170, 5) // a 5-tick note
+        .event (juce::MidiMessage::controllerEvent (1, 64, 127), 170)
+        .noteOff (1, 70, 410); // no note-on is linked to it
+    const auto result = quantize::quantizeFile (readBack (midi), grid (5)); // 1/16, T = 120
+
+    ASSERT_EQ (result.getNumTracks(), 1);
+    EXPECT_EQ (result.getTimeFormat(), 480);
+    EXPECT_EQ (eventsOf (*result.getTrack (0)),
+               (std::vector<Event> {
+                   { 0xff, 0x51, 100 },
+                   { on1, 60, 120 },
+                   { off1, 60, 125 },
+                   { 0xb0, 64, 170 },
+                   { off1, 70, 360 },
+                   { 0xff, 0x2f, 410 }, // the end of the track is no note
+               }));
+}
+
+TEST (QuantizeFileTest, OverlappingNotesOfOnePitchKeepAtLeastOneTick)
+{
+    // The reader ends the first of two notes started together where the second starts: a
+    // length of 0, which becomes 1 tick.
+    MidiFixture midi;
+    midi.track (0).noteOn (1, 62, 100, 300).noteOn (1, 62, 90, 300).noteOff (1, 62, 400);
+    midi.track (1).note (2, 64, 90, 250, 200);
+    const auto result = quantize::quantizeFile (readBack (midi), grid (5));
+
+    ASSERT_EQ (result.getNumTracks(), 2);
+    std::vector<double> offTimes;
+    for (const auto* holder : *result.getTrack (0))
+        if (holder->message.isNoteOff())
+            offTimes.push_back (holder->message.getTimeStamp());
+    EXPECT_NE (std::find (offTimes.begin(), offTimes.end(), 361.0), offTimes.end());
+    EXPECT_NE (std::find (offTimes.begin(), offTimes.end(), 460.0), offTimes.end());
+
+    for (int t = 0; t < 2; ++t)
+    {
+        for (const auto* holder : *result.getTrack (t))
+        {
+            if (! holder->message.isNoteOn())
+                continue;
+            SCOPED_TRACE (t);
+            ASSERT_NE (holder->noteOffObject, nullptr);
+            EXPECT_GE (holder->noteOffObject->message.getTimeStamp(), holder->message.getTimeStamp());
+        }
+    }
+    EXPECT_EQ (eventsOf (*result.getTrack (1))[0], (Event { 0x91, 64, 240 }));
+}
+
+TEST (QuantizeFileTest, SmpteAndZeroTimeFormatsAreReadAs480Ticks)
+{
+    MidiFixture smpte;
+    smpte.setSmpteTimeFormat (25, 40).track (0).note (1, 60, 100, 170, 10);
+    auto fromSmpte = readBack (smpte);
+    ASSERT_LT (fromSmpte.getTimeFormat(), 0);
+    auto zero = fromSmpte;
+    zero.setTicksPerQuarterNote (0);
+
+    for (const auto* file : { &fromSmpte, &zero })
+    {
+        SCOPED_TRACE (file->getTimeFormat());
+        EXPECT_EQ (quantize::ticksPerQuarter (*file), 480);
+        const auto result = quantize::quantizeFile (*file, grid (5));
+        EXPECT_EQ (result.getTimeFormat(), 480);
+        EXPECT_DOUBLE_EQ (result.getTrack (0)->getEventTime (0), 120.0);
+        EXPECT_DOUBLE_EQ (result.getTrack (0)->getEventTime (1), 130.0);
+    }
+}
+
+TEST (QuantizePreviewTest, FractionalTicksReachSecondsAndTheLeadInStays)
+{
+    // 120 BPM for one beat, then 60 BPM; a 7-tuplet step is 480 / 7 ticks.
+    MidiFixture midi;
+    midi.track (0).tempo (0, 500000).tempo (480, 1000000);
+    midi.track (1).note (1, 60, 100, 1540, 100); // 1.5 s + 100 ticks, an eighth of a second
+    midi.track (2).note (2, 67, 100, 100, 40);
+    const auto preview = quantize::quantizeForPreview (readBack (midi), grid (29));
+
+    const double step = 480.0 / 7.0;
+    const auto secondsAt = [] (double ticks)
+    { return ticks <= 480.0 ? ticks / 480.0 * 0.5 : 0.5 + (ticks - 480.0) / 480.0; };
+
+    std::vector<Event> notes;
+    for (const auto& e : eventsOf (preview.sequence))
+        if ((e.status & 0xe0) == 0x80)
+            notes.push_back (e);
+    EXPECT_EQ (notes, (std::vector<Event> {
+                          { 0x91, 67, secondsAt (step) },
+                          { 0x81, 67, secondsAt (step + 40) },
+                          { on1, 60, secondsAt (22 * step) },
+                          { off1, 60, secondsAt (22 * step + 100) },
+                      }));
+    EXPECT_NEAR (preview.lengthSeconds, preview.sequence.getEndTime(), 1e-12);
+    EXPECT_NEAR (preview.unsnappedFirstNoteSeconds, secondsAt (100), 1e-12);
+
+    for (const auto* holder : preview.sequence)
+    {
+        if (holder->message.isNoteOn())
+            EXPECT_NE (holder->noteOffObject, nullptr);
+    }
+}
+
+TEST (QuantizePreviewTest, FileWithoutEventsGivesAnEmptyPreviewOfNoLength)
+{
+    juce::MidiFile empty;
+    empty.setTicksPerQuarterNote (96);
+    const auto preview = quantize::quantizeForPreview (empty, grid (1));
+    EXPECT_EQ (preview.sequence.getNumEvents(), 0);
+    EXPECT_EQ (preview.lengthSeconds, 0.0);
+    EXPECT_EQ (preview.unsnappedFirstNoteSeconds, 0.0);
+}
