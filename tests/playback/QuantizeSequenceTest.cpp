@@ -155,7 +155,9 @@ TEST (QuantizePreviewTest, FractionalTicksReachSecondsAndTheLeadInStays)
     for (const auto* holder : preview.sequence)
     {
         if (holder->message.isNoteOn())
+        {
             EXPECT_NE (holder->noteOffObject, nullptr);
+        }
     }
 }
 
