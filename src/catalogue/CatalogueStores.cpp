@@ -77,7 +77,7 @@ namespace
             enabled { "enabled" }, selectedFilePath { "selectedFilePath" }, fullPath { "fullPath" },
             fileName { "fileName" }, libraryName { "libraryName" }, key { "key" }, relativeKey { "relativeKey" },
             duration { "duration" }, durationBeats { "durationBeats" }, bpm { "bpm" }, fileSize { "fileSize" },
-            instrument { "instrument" }, mood { "mood" }, analyzed { "analyzed" },
+            instrument { "instrument" }, mood { "mood" }, analyzed { "analyzed" }, tags { "tags" },
             containsChords { "containsChords" }, containsSingleNotes { "containsSingleNotes" },
             selectedLibraryIndex { "selectedLibraryIndex" }, searchText { "searchText" },
             tagFilter { "tagFilter" }, keyFilter { "keyFilter" }, sortOption { "sortOption" };
@@ -152,6 +152,11 @@ namespace
             helper.join();
     }
 
+    bool hasStoredTags (const juce::var& element)
+    {
+        return (bool) element[keys().analyzed] && element[keys().tags].isArray();
+    }
+
     /** What a cached record takes from the file system and its file name: most of the
         load's time, so found for all records at once on every core. */
     struct NameFacts
@@ -193,7 +198,8 @@ namespace
                                     const auto key = element[k.key].toString();
                                     if (key.isEmpty() || key == "---")
                                         fact.key = extractKeyFromFilename (fileName);
-                                    fact.tags = extractTagsFromFilename (fileName); });
+                                    if (! hasStoredTags (element))
+                                        fact.tags = extractTagsFromFilename (fileName); });
 
         StringPool pool;
         allFiles.reserve (elements.size());
@@ -219,8 +225,19 @@ namespace
             record.containsChords = (bool) element[k.containsChords];
             record.containsSingleNotes = (bool) element[k.containsSingleNotes];
 
-            for (auto& tag : facts[i].tags)
-                record.tags.add (pool.get (tag));
+            // The analysis is not run again on an analysed record, so the tags it added
+            // come from the store; the others take their tags from the name.
+            if (hasStoredTags (element))
+            {
+                for (auto& tag : *element[k.tags].getArray())
+                    if (tag.isString())
+                        record.tags.add (pool.get (tag.toString()));
+            }
+            else
+            {
+                for (auto& tag : facts[i].tags)
+                    record.tags.add (pool.get (tag));
+            }
             record.tags.minimiseStorageOverheads();
 
             allFiles.push_back (std::move (record));

@@ -392,17 +392,23 @@ TEST_F (CatalogueStores, LoadingLibrariesAndCacheFollowsEveryReadRule)
         std::function<void (const Catalogue&)> check;
     };
     const Case cases[] = {
-        { "a record without bpm, instrument and mood", librariesJson, R"j({"files": [{"fullPath": "$DIR/Loop000.mid", "fileName": "Loop000.mid", "libraryName": "Pack", "analyzed": true, "tags": ["Gone"]}]})j", [] (const Catalogue& c)
+        { "a record without bpm, instrument and mood; stored tags only for analysed records", librariesJson,
+          R"j({"files": [{"fullPath": "$DIR/Loop000.mid", "fileName": "Loop000.mid", "libraryName": "Pack", "analyzed": true, "tags": ["Loop", 7, "Chords", "C Major"]},
+                        {"fullPath": "$DIR/Loop001.mid", "fileName": "Loop001.mid", "libraryName": "Pack", "analyzed": false, "tags": ["Gone"]},
+                        {"fullPath": "$DIR/Loop002.mid", "fileName": "Loop002.mid", "libraryName": "Pack", "analyzed": true, "tags": "Gone"}]})j",
+          [] (const Catalogue& c)
           {
-              ASSERT_EQ (c.allFiles.size(), 1u);
+              ASSERT_EQ (c.allFiles.size(), 3u);
               auto& r = c.allFiles[0];
               EXPECT_EQ (r.bpm, 0.0);
               EXPECT_EQ (r.instrument, "");
               EXPECT_EQ (r.mood, "");
               EXPECT_EQ (r.key, "");
               EXPECT_TRUE (r.analyzed);
-              EXPECT_EQ (r.tags, extractTagsFromFilename ("Loop000.mid"));
-              EXPECT_TRUE (c.analysisQueue.empty());
+              EXPECT_EQ (r.tags, (juce::StringArray { "Loop", "Chords", "C Major" }));
+              EXPECT_EQ (c.allFiles[1].tags, extractTagsFromFilename ("Loop001.mid"));
+              EXPECT_EQ (c.allFiles[2].tags, extractTagsFromFilename ("Loop002.mid"));
+              EXPECT_EQ (c.analysisQueue.size(), 1u);
               EXPECT_FALSE (c.isScanning);
           } },
         { "a \"---\" key is read from the name again, an analysed key stays", librariesJson,
