@@ -8,6 +8,7 @@
 #include "editor/FileListModel.h"
 #include "editor/LibraryListModel.h"
 #include "editor/MIDINoteViewer.h"
+#include "editor/RepickableComboBox.h"
 #include "playback/TessaroPlugin.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -103,7 +104,7 @@ public:
     juce::Label fileCountLabel;
     juce::ComboBox keyFilterCombo;
     juce::ComboBox tagFilterCombo;
-    juce::ComboBox sortCombo;
+    RepickableComboBox sortCombo; // picking the shown order again reverses it
     int lastSortId = 0;
     bool sortAscending = true;
     juce::ComboBox quantizeCombo;

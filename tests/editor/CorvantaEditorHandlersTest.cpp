@@ -192,18 +192,24 @@ TEST_F (EditorWithFiles, SortDirectionTogglesOnlyWhenTheSameIdRunsAgain)
     EXPECT_TRUE (editor->sortAscending);
     EXPECT_EQ (editor->catalogue.filteredFiles.front().fileName, "alpha.mid");
 
-    // Picking the item the box already shows is no change: no handler, no toggle.
+    // Selecting the shown item in code is no change: no handler, no toggle.
     editor->sortCombo.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_TRUE (editor->sortAscending);
 
-    editor->sortCombo.onChange();
+    // Picking it again from the box's list reverses the order.
+    editor->sortCombo.itemPicked (3);
     EXPECT_FALSE (editor->sortAscending);
     EXPECT_EQ (editor->catalogue.filteredFiles.front().fileName, "delta.mid");
 
-    editor->sortCombo.onChange();
+    editor->sortCombo.itemPicked (3);
+    EXPECT_TRUE (editor->sortAscending);
+    EXPECT_EQ (editor->catalogue.filteredFiles.front().fileName, "alpha.mid");
+
+    editor->sortCombo.itemPicked (0);
     EXPECT_TRUE (editor->sortAscending);
 
-    editor->sortCombo.setSelectedId (2, juce::sendNotificationSync);
+    editor->sortCombo.itemPicked (2);
+    h.pump (20);
     EXPECT_EQ (editor->lastSortId, 2);
     EXPECT_TRUE (editor->sortAscending);
 
