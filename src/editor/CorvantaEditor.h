@@ -68,6 +68,10 @@ public:
         the piano roll and the player. A missing or unopenable file keeps the previous preview. */
     void loadSelectedFile();
 
+    /** True when the player holds this record's file. The list keeps a row number while
+        another record moves into it, so the selected row need not be the previewed file. */
+    bool isPreviewedFile (const MIDIFileInfo& record) const;
+
     /** Moves playback to fraction of the length; starts playing when asked and stopped. */
     void applySeekToPosition (double fraction, bool startIfStopped);
 

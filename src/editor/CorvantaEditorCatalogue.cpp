@@ -110,6 +110,12 @@ juce::String CorvantaEditor::getLoadedFilePath() const
     return pluginProcessor != nullptr ? pluginProcessor->loadedFilePath : juce::String();
 }
 
+bool CorvantaEditor::isPreviewedFile (const MIDIFileInfo& record) const
+{
+    const auto loaded = getLoadedFilePath();
+    return loaded.isNotEmpty() && loaded == record.fullPath;
+}
+
 void CorvantaEditor::updateFilterMenus()
 {
     updateKeyFilterFromDetectedScales();

@@ -185,7 +185,7 @@ void FileListModel::paintColumns (juce::Graphics& g, int row, const MIDIFileInfo
     g.setColour (juce::Colours::grey);
     g.drawText (FileRowText::tempo (record.bpm), width - 130, 0, 60, height, juce::Justification::centredRight, true);
 
-    if (row == editor.catalogue.selectedFileIndex && editor.isPlaying && editor.fileLoaded)
+    if (row == editor.catalogue.selectedFileIndex && editor.isPlaying && editor.fileLoaded && editor.isPreviewedFile (record))
     {
         g.setColour (juce::Colour (playingColour));
         g.drawText (FileRowText::playingDuration (record.duration, editor.previewProgress), width - 95, 0, 90, height, juce::Justification::centredRight, true);
@@ -214,6 +214,8 @@ void FileListModel::listBoxItemClicked (int row, const juce::MouseEvent& event)
         toggleFavorite (row);
     else if (event.mods.isRightButtonDown())
         showRowMenu (row);
+    else if (! editor.isPreviewedFile (record))
+        editor.selectAndPreview (row); // the row kept its number while another record moved in
     else if (editor.pluginProcessor != nullptr)
         editor.pluginProcessor->needsAllNotesOff = true; // cut what sounds; the loop plays on
 }

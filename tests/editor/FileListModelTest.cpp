@@ -104,7 +104,7 @@ TEST_F (FileList, TagPillsAreTintedWithTheirColour)
 TEST_F (FileList, PlayingRowShowsElapsedAndTotalInGreen)
 {
     const juce::Rectangle<int> durationBox (rowWidth - 95, 0, 90, rowHeight);
-    editor->catalogue.selectedFileIndex = 1;
+    editor->selectAndPreview (1);
     EXPECT_EQ (countPixels (paint (1, true), durationBox, isGreenish), 0);
 
     editor->isPlaying = true;
@@ -173,6 +173,43 @@ TEST_F (FileList, PlainClickEndsTheHeldNotesOnly)
     clickRow (list(), 1, { 700, 16 }, leftButton);
     EXPECT_TRUE (h.player->needsAllNotesOff.load());
     EXPECT_EQ (menusShown, 0);
+}
+
+TEST_F (FileList, SelectedRowHoldingAnotherRecordShowsNoProgressAndPreviewsOnClickOrReturn)
+{
+    const juce::Rectangle<int> durationBox (rowWidth - 95, 0, 90, rowHeight);
+    const auto loaded = [this]
+    { return h.player->loadedFilePath; };
+    editor->selectAndPreview (0);
+    ASSERT_EQ (record (0).fileName, "alpha.mid");
+    editor->isPlaying = true;
+    editor->previewProgress = 0.5;
+
+    // The search keeps the row number while another record moves into it.
+    editor->searchBox.setText ("bravo", true);
+    EditorHarness::pump (50);
+    ASSERT_EQ (h.rows(), 1);
+    ASSERT_EQ (editor->catalogue.selectedFileIndex, 0);
+    ASSERT_EQ (record (0).fileName, "bravo.mid");
+    ASSERT_TRUE (loaded().endsWith ("alpha.mid"));
+    EXPECT_EQ (countPixels (paint (0, true), durationBox, isGreenish), 0) << "bravo is not playing";
+
+    clickRow (list(), 0, { 700, 16 }, leftButton);
+    EXPECT_EQ (loaded(), record (0).fullPath);
+    EXPECT_GT (countPixels (paint (0, true), durationBox, isGreenish), 20);
+
+    // Once it is the previewed file, a click only ends the held notes again.
+    const auto played = editor->catalogue.recentlyPlayed.size();
+    h.player->needsAllNotesOff = false;
+    clickRow (list(), 0, { 700, 16 }, leftButton);
+    EXPECT_TRUE (h.player->needsAllNotesOff.load());
+    EXPECT_EQ (editor->catalogue.recentlyPlayed.size(), played);
+
+    editor->searchBox.setText ("", true);
+    EditorHarness::pump (50);
+    ASSERT_EQ (record (editor->catalogue.selectedFileIndex).fileName, "alpha.mid");
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (loaded().endsWith ("alpha.mid"));
 }
 
 TEST_F (FileList, DragDescriptionIsTheFirstSelectedPath)
