@@ -2,6 +2,10 @@
 
 #include <optional>
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    #include <sys/stat.h>
+#endif
+
 namespace corvanta
 {
 namespace
@@ -129,7 +133,7 @@ int midiFileReader::countEvents (const juce::uint8* data, size_t size, int limit
     return count;
 }
 
-bool midiFileReader::read (juce::InputStream& source, juce::MidiFile& result)
+bool midiFileReader::read (juce::InputStream& source, juce::MidiFile& result, bool createMatchingNoteOffs)
 {
     result.clear();
 
@@ -140,6 +144,30 @@ bool midiFileReader::read (juce::InputStream& source, juce::MidiFile& result)
         return false;
 
     juce::MemoryInputStream stream (bytes, false);
-    return result.readFrom (stream, false);
+    return result.readFrom (stream, createMatchingNoteOffs);
+}
+
+std::unique_ptr<juce::FileInputStream> midiFileReader::openRegularFile (const juce::File& file)
+{
+    // A FIFO or device would block the read or never end; only regular files are opened.
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return nullptr;
+#else
+    if (! file.existsAsFile())
+        return nullptr;
+#endif
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        return nullptr;
+    return stream;
+}
+
+bool midiFileReader::readFile (const juce::File& file, juce::MidiFile& result)
+{
+    const auto stream = openRegularFile (file);
+    return stream != nullptr && read (*stream, result);
 }
 } // namespace corvanta

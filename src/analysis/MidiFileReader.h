@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
+
 namespace corvanta
 {
 namespace midiFileReader
@@ -14,9 +16,17 @@ namespace midiFileReader
         two-byte events would otherwise need thirty times its size and more. */
     static constexpr int maxEvents = 1000000;
 
-    /** Reads a whole Standard MIDI File with juce::MidiFile (times left in ticks, no note-off
-        matching). False when JUCE refuses the bytes or the file holds more than maxEvents. */
-    bool read (juce::InputStream& source, juce::MidiFile& result);
+    /** Reads a whole Standard MIDI File with juce::MidiFile, times left in ticks, with JUCE's
+        note-off matching or without. False when JUCE refuses the bytes or the file holds more
+        than maxEvents. */
+    bool read (juce::InputStream& source, juce::MidiFile& result, bool createMatchingNoteOffs = false);
+
+    /** A stream on the file when it is a regular file that opens; nothing otherwise. */
+    std::unique_ptr<juce::FileInputStream> openRegularFile (const juce::File& file);
+
+    /** Opens the file as openRegularFile does and reads it as read does, without note-off
+        matching. False when either step fails. */
+    bool readFile (const juce::File& file, juce::MidiFile& result);
 
     /** The number of events JUCE would read from these bytes, counting stops just past limit. */
     int countEvents (const juce::uint8* data, size_t size, int limit);

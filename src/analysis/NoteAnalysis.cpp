@@ -13,10 +13,6 @@
 #include <sstream>
 #include <vector>
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    #include <sys/stat.h>
-#endif
-
 namespace corvanta
 {
 namespace
@@ -96,17 +92,6 @@ namespace
     {
         const auto* raw = m.getRawData();
         return m.getRawDataSize() >= 3 && (raw[0] & 0xf0) == 0x90 && raw[2] > 0;
-    }
-
-    // A FIFO or device would block the read or never end; only regular files are opened.
-    bool isRegularFile (const juce::File& file)
-    {
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-#else
-        return file.existsAsFile();
-#endif
     }
 
     ChordCounts groupChords (const std::vector<NoteEvent>& events)
@@ -204,22 +189,10 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
     record.fileSize = file.getSize();
 
     juce::MidiFile midi;
+    if (! midiFileReader::readFile (file, midi))
     {
-        std::unique_ptr<juce::FileInputStream> stream;
-        if (isRegularFile (file))
-            stream = std::make_unique<juce::FileInputStream> (file);
-
-        if (stream == nullptr || ! stream->openedOk())
-        {
-            record.analyzed = true;
-            return;
-        }
-
-        if (! midiFileReader::read (*stream, midi))
-        {
-            record.analyzed = true;
-            return;
-        }
+        record.analyzed = true;
+        return;
     }
 
     const auto tempoMap = TempoMap::build (midi);

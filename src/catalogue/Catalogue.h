@@ -1,10 +1,10 @@
 #pragma once
 
+#include "analysis/MIDIFileInfo.h"
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/FilterFiles.h"
 #include "catalogue/FilterMenus.h"
 #include "catalogue/Library.h"
-#include "catalogue/MIDIFileInfo.h"
 
 #include <deque>
 #include <functional>

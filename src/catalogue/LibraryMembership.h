@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/MIDIFileInfo.h"
 #include "catalogue/Library.h"
-#include "catalogue/MIDIFileInfo.h"
 
 namespace corvanta
 {

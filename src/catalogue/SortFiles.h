@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/MIDIFileInfo.h"
+#include "analysis/MIDIFileInfo.h"
 
 #include <vector>
 

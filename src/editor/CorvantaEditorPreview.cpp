@@ -1,7 +1,7 @@
 #include "editor/CorvantaEditor.h"
 
-#include "editor/DrumWords.h"
-#include "editor/PreviewSequence.h"
+#include "analysis/DrumWords.h"
+#include "analysis/PreviewSequence.h"
 #include "editor/QuantizeMenu.h"
 #include "editor/TransposePresets.h"
 

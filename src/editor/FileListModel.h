@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/MIDIFileInfo.h"
+#include "analysis/MIDIFileInfo.h"
 #include "editor/AsyncMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,45 +1,24 @@
-#include "editor/PreviewSequence.h"
+#include "analysis/PreviewSequence.h"
+
+#include "analysis/MidiFileReader.h"
+#include "analysis/MidiTempo.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace corvanta
 {
-double firstTempoOfTracks (const juce::MidiFile& file)
-{
-    double bpm = 120.0;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-    {
-        const auto* track = file.getTrack (t);
-        for (const auto* event : *track)
-        {
-            if (! event->message.isTempoMetaEvent())
-                continue;
-
-            // A tempo of zero microseconds would give an infinite tempo; such a file keeps
-            // the tempo it had so far.
-            const auto secondsPerQuarter = event->message.getTempoSecondsPerQuarterNote();
-            if (secondsPerQuarter > 0.0)
-                bpm = 60.0 / secondsPerQuarter;
-            break;
-        }
-    }
-    return bpm;
-}
-
 std::optional<PreviewSequence> readPreviewSequence (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto stream = midiFileReader::openRegularFile (file);
+    if (stream == nullptr)
         return std::nullopt;
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return std::nullopt;
-
+    // A file that does not parse is previewed as an empty one.
     PreviewSequence preview;
-    preview.file.readFrom (stream);
+    midiFileReader::read (*stream, preview.file, true);
     preview.file.convertTimestampTicksToSeconds();
-    preview.bpm = firstTempoOfTracks (preview.file);
+    preview.bpm = midiTempo::fileBpm (preview.file);
 
     // Gathering every track and sorting once, stably, puts equal times in track order, as
     // inserting each event after those of equal time would, without the quadratic cost a

@@ -1,4 +1,4 @@
-#include "editor/DrumWords.h"
+#include "analysis/DrumWords.h"
 
 #include "analysis/FileNameTags.h"
 
