@@ -67,9 +67,12 @@ Catalogue::Progress Catalogue::libraryProgress (size_t libraryIndex) const
     if (! progressValid || progressCache.size() != libraries.size())
     {
         progressCache.assign (libraries.size(), {});
+        std::vector<bool> shared;
+        for (auto& library : libraries)
+            shared.push_back (libraryNameShared (libraries, library.name));
         for (auto& record : allFiles)
             for (size_t i = 0; i < libraries.size(); ++i)
-                if (belongsToLibrary (record, libraries[i]))
+                if (belongsToLibrary (record, libraries[i], shared[i]))
                 {
                     ++progressCache[i].total;
                     if (record.analyzed)
@@ -86,7 +89,7 @@ void Catalogue::countRecordInProgress (const MIDIFileInfo& record, int totalChan
         return;
 
     for (size_t i = 0; i < libraries.size(); ++i)
-        if (belongsToLibrary (record, libraries[i]))
+        if (belongsToLibrary (record, libraries[i], libraries))
         {
             progressCache[i].total += totalChange;
             progressCache[i].analysed += analysedChange;
@@ -111,7 +114,7 @@ bool Catalogue::hasQueuedAnalysis (size_t libraryIndex) const
     for (auto& entry : analysisQueue)
     {
         const auto position = findRecord (entry.fullPath);
-        if (position >= 0 && belongsToLibrary (allFiles[(size_t) position], library))
+        if (position >= 0 && belongsToLibrary (allFiles[(size_t) position], library, true))
             return true;
     }
     return false;
@@ -213,12 +216,13 @@ int Catalogue::firstUnanalysedRecord (const juce::String& fullPath) const
 
 void Catalogue::eraseRecordsOf (const Library& library)
 {
+    const bool shared = libraryNameShared (libraries, library.name);
     for (auto& record : allFiles)
-        if (record.favorite && belongsToLibrary (record, library))
+        if (record.favorite && belongsToLibrary (record, library, shared))
             favoritesWithoutRecord.addIfNotAlreadyThere (record.fullPath);
 
     allFiles.erase (std::remove_if (allFiles.begin(), allFiles.end(), [&] (const MIDIFileInfo& record)
-                                    { return belongsToLibrary (record, library); }),
+                                    { return belongsToLibrary (record, library, shared); }),
                     allFiles.end());
     recordsMoved();
     progressValid = false;

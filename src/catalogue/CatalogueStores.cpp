@@ -411,8 +411,11 @@ void Catalogue::loadLibraries()
     progressValid = false;
 
     for (auto& library : libraries)
+    {
+        const bool shared = libraryNameShared (libraries, library.name);
         library.fileCount = (int) std::count_if (allFiles.begin(), allFiles.end(), [&] (const MIDIFileInfo& record)
-                                                 { return belongsToLibrary (record, library); });
+                                                 { return belongsToLibrary (record, library, shared); });
+    }
 
     const auto storedSelection = settings[k.selectedFilePath].toString();
     if (pendingSelectedPath.isEmpty() && storedSelection.isNotEmpty())

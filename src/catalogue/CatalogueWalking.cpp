@@ -45,14 +45,15 @@ void Catalogue::addLibraryFolder (const juce::File& folder)
     for (size_t i = 0; i < libraries.size(); ++i)
     {
         auto& library = libraries[i];
+        const auto libraryFolder = normalisedPath (library.path);
 
-        if (isSameOrInside (chosen, library.path))
+        if (isSameOrInside (chosen, libraryFolder))
         {
             rescanLibrary (i);
             return;
         }
 
-        if (isSameOrInside (library.path, chosen))
+        if (isSameOrInside (libraryFolder, chosen))
         {
             library.path = chosen;
             library.name = folder.getFileName();
@@ -248,7 +249,7 @@ void Catalogue::walkStep()
             ++library.fileCount;
             enqueueAnalysis (allFiles.back());
         }
-        else if (belongsToLibrary (allFiles[(size_t) existing], library))
+        else if (belongsToLibrary (allFiles[(size_t) existing], library, libraries))
         {
             // Files catalogued before still count for the library, or a rescan shows 0.
             ++library.fileCount;

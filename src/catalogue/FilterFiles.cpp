@@ -6,6 +6,7 @@
 #include "catalogue/UnicodeCase.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -58,10 +59,13 @@ namespace
                 recentSet.insert (recentlyPlayed.begin(), recentlyPlayed.end());
 
             for (const auto& library : libraries)
+            {
                 anyDisabled = anyDisabled || ! library.enabled;
+                sharedNames.push_back (libraryNameShared (libraries, library.name));
+            }
 
             if (view >= firstLibraryView && (size_t) (view - firstLibraryView) < libraries.size())
-                viewLibrary = &libraries[(size_t) (view - firstLibraryView)];
+                viewLibrary = (size_t) (view - firstLibraryView);
         }
 
         bool passes (const MIDIFileInfo& record) const
@@ -78,7 +82,7 @@ namespace
         unsigned textsRead() const
         {
             unsigned texts = nameTexts;
-            if (anyDisabled || viewLibrary != nullptr || view == recentlyPlayedView)
+            if (anyDisabled || viewLibrary.has_value() || view == recentlyPlayedView)
                 texts |= pathTexts;
             if (useKey || ! search.empty())
                 texts |= keyTexts | tagTexts;
@@ -94,9 +98,9 @@ namespace
             // so the folder tests of every record can be skipped.
             if (! anyDisabled)
                 return true;
-            for (const auto& library : libraries)
-                if (belongsToLibrary (record, library))
-                    return library.enabled;
+            for (size_t i = 0; i < libraries.size(); ++i)
+                if (belongsToLibrary (record, libraries[i], sharedNames[i]))
+                    return libraries[i].enabled;
             return true;
         }
 
@@ -106,8 +110,8 @@ namespace
                 return record.favorite;
             if (view == recentlyPlayedView)
                 return recentSet.count (record.fullPath) > 0;
-            if (viewLibrary != nullptr)
-                return belongsToLibrary (record, *viewLibrary);
+            if (viewLibrary.has_value())
+                return belongsToLibrary (record, libraries[*viewLibrary], sharedNames[*viewLibrary]);
             return true;
         }
 
@@ -136,7 +140,8 @@ namespace
         const std::vector<Library>& libraries;
         const std::vector<juce::String>& recentlyPlayed;
         std::unordered_set<juce::String> recentSet;
-        const Library* viewLibrary = nullptr;
+        std::optional<size_t> viewLibrary;
+        std::vector<bool> sharedNames;
         bool anyDisabled = false;
         const int view;
         const bool useKey, useTag;

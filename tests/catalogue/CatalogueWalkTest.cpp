@@ -61,7 +61,7 @@ TEST_F (CatalogueWalk, SixtyFilesAreWalkedInStepsOf25_25And10)
     EXPECT_EQ (record.libraryName, "Pack");
     EXPECT_EQ (record.key, "---");
     EXPECT_TRUE (record.fileName.endsWith (".mid"));
-    EXPECT_TRUE (belongsToLibrary (record, catalogue->libraries[0]));
+    EXPECT_TRUE (belongsToLibrary (record, catalogue->libraries[0], catalogue->libraries));
 }
 
 TEST_F (CatalogueWalk, WalkingCataloguedFilesCreatesNothingButCountsThemTowardsTheStep)
