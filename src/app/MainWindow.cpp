@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "app/AboutBox.h"
+#include "app/MenuBarContents.h"
+#include "dialogs/AudioSettingsComponent.h"
 #include "editor/CorvantaEditor.h"
+#include "platform/DesktopOpener.h"
 
 namespace corvanta
 {
@@ -14,6 +16,25 @@ namespace
     {
         return std::make_unique<TessaroDetector::TessaroPlugin>();
     }
+
+    class DesktopMenuActions : public MenuActions
+    {
+    public:
+        explicit DesktopMenuActions (MainWindow& w)
+            : window (w) {}
+
+        void showMessageBox (const MessageBoxText& box) override
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, box.title, box.message, "OK");
+        }
+
+        void openWebPage (const juce::String& address) override { corvanta::openWebPage (address); }
+
+        void showAudioSettings() override { window.showAudioSettings(); }
+
+    private:
+        MainWindow& window;
+    };
 } // namespace
 
 MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
@@ -21,7 +42,8 @@ MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
 {
     setUsingNativeTitleBar (true);
 
-    extraAppleMenu.addItem (aboutItemId, AboutBox::title, true, false);
+    menuActions = std::make_unique<DesktopMenuActions> (*this);
+    extraAppleMenu.addItem (aboutItemId, MenuBarContents::aboutText, true, false);
     setMenuBar (this);
 
     contentHolder = std::make_unique<juce::Component>();
@@ -70,6 +92,7 @@ MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
 
 MainWindow::~MainWindow()
 {
+    closeDialogs();
     setMenuBar (nullptr);
 
     // After this the audio thread no longer calls into the window.
@@ -90,31 +113,64 @@ void MainWindow::resized()
 
 void MainWindow::closeButtonPressed() { quitApplication(); }
 
+void MainWindow::closeDialogs()
+{
+    // Open dialogs hold this window's device manager and preview setter: they go first.
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            delete dialog;
+}
+
 void MainWindow::quitApplication()
 {
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->systemRequestedQuit();
 }
 
-juce::StringArray MainWindow::getMenuBarNames() { return { applicationMenuName, "File", "Settings", "Help" }; }
+juce::StringArray MainWindow::getMenuBarNames()
+{
+    juce::StringArray names { applicationMenuName };
+    for (const auto& menu : MenuBarContents::programMenus())
+        names.add (menu.name);
+    return names;
+}
 
 juce::PopupMenu MainWindow::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
 {
-    if (topLevelMenuIndex != applicationMenuIndex)
-        return {}; // the program's menus get their items later
+    if (topLevelMenuIndex == applicationMenuIndex)
+    {
+        auto menu = extraAppleMenu;
+        menu.addSeparator();
+        menu.addItem (quitItemId, "Quit Corvanta", true, false);
+        return menu;
+    }
 
-    auto menu = extraAppleMenu;
-    menu.addSeparator();
-    menu.addItem (quitItemId, "Quit Corvanta", true, false);
-    return menu;
+    const auto& menus = MenuBarContents::programMenus();
+    const auto index = (size_t) (topLevelMenuIndex - applicationMenuIndex - 1);
+    if (topLevelMenuIndex < applicationMenuIndex + 1 || index >= menus.size())
+        return {};
+    return MenuBarContents::toPopupMenu (menus[index]);
 }
 
 void MainWindow::menuItemSelected (int menuItemID, int)
 {
-    if (menuItemID == aboutItemId)
-        AboutBox::show();
-    else if (menuItemID == quitItemId)
+    if (menuItemID == quitItemId)
         quitApplication();
+    else
+        MenuCommands::run (menuItemID, *menuActions);
+}
+
+void MainWindow::showHelpDialog (const juce::String& topic) { MenuCommands::showHelpDialog (topic, *menuActions); }
+
+void MainWindow::showAudioSettings()
+{
+    AudioSettingsComponent::launch (deviceManager, audioCallback.makeVolumeSetter(), audioCallback.volume.load());
+}
+
+void MainWindow::setMenuActions (std::unique_ptr<MenuActions> actions)
+{
+    if (actions != nullptr)
+        menuActions = std::move (actions);
 }
 
 void MainWindow::installEditorFactory()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuCommands.h"
 #include "playback/AudioCallback.h"
 #include "playback/DrumSynthesizer.h"
 #include "playback/PianoSynthesizer.h"
@@ -29,7 +30,8 @@ namespace corvanta
     engines and the device manager.
 
     On Linux the window carries its own menu bar: an application menu "Corvanta" (About, Quit)
-    ahead of the program's menus. Everything runs on the message thread.
+    ahead of the program's menus "File", "Settings" and "Help" (MenuBarContents), whose items
+    MenuCommands runs. Everything runs on the message thread.
 */
 class MainWindow : public juce::DocumentWindow,
                    public juce::MenuBarModel
@@ -43,7 +45,7 @@ public:
     static constexpr int startBlockSize = 512;
     static constexpr float startVolume = 1.0f;
 
-    // Menu item ids; unique across every menu, so the id alone names the item.
+    // Unique across every menu (MenuBarContents::ids), so the id alone names the item.
     static constexpr int aboutItemId = 1;
     static constexpr int quitItemId = juce::StandardApplicationCommandIDs::quit;
 
@@ -60,6 +62,16 @@ public:
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
 
+    /** Shows the message box of a help topic ("Help" for a topic there is none of). */
+    void showHelpDialog (const juce::String& topic);
+
+    /** Opens the "Audio/MIDI Settings" dialog on this window's device manager, starting from
+        the live preview volume; returns at once. */
+    void showAudioSettings();
+
+    /** Replaces what the menu items act on (message boxes, the browser, the audio dialog). */
+    void setMenuActions (std::unique_ptr<MenuActions> actions);
+
     /** Makes the player's createEditor build the browser. Safe to call again. */
     static void installEditorFactory();
 
@@ -70,6 +82,7 @@ public:
 
 private:
     void quitApplication();
+    void closeDialogs();
 
     // Declared in construction order; destroyed in reverse after the destructor's own steps.
     std::unique_ptr<TessaroDetector::TessaroPlugin> processor;
@@ -80,6 +93,7 @@ private:
     std::unique_ptr<juce::Component> contentHolder;
     juce::PopupMenu extraAppleMenu;
     AudioCallback audioCallback;
+    std::unique_ptr<MenuActions> menuActions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

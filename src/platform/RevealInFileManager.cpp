@@ -1,50 +1,9 @@
 #include "platform/RevealInFileManager.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include "platform/DesktopOpener.h"
 
 namespace corvanta
 {
-namespace
-{
-    constexpr const char* opener = "xdg-open";
-
-    juce::File findOnPath (const juce::String& program)
-    {
-        const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-
-        for (const auto& dir : juce::StringArray::fromTokens (path, ":", {}))
-        {
-            if (! juce::File::isAbsolutePath (dir))
-                continue; // a relative entry would run whatever the current folder holds
-
-            const auto candidate = juce::File (dir).getChildFile (program);
-            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-                return candidate;
-        }
-
-        return {};
-    }
-
-    // Started openers are kept until they have exited, so that none is left as a zombie.
-    std::vector<std::unique_ptr<juce::ChildProcess>>& startedOpeners()
-    {
-        static std::vector<std::unique_ptr<juce::ChildProcess>> processes;
-        return processes;
-    }
-
-    void forgetFinishedOpeners()
-    {
-        auto& processes = startedOpeners();
-        processes.erase (std::remove_if (processes.begin(), processes.end(), [] (auto& p)
-                                         { return ! p->isRunning(); }),
-                         processes.end());
-    }
-} // namespace
-
 juce::File folderToReveal (const juce::File& target)
 {
     if (target == juce::File())
@@ -58,20 +17,11 @@ juce::File folderToReveal (const juce::File& target)
 
 bool revealInFileManager (const juce::File& target)
 {
-    forgetFinishedOpeners();
-
     const auto folder = folderToReveal (target);
-    const auto program = findOnPath (opener);
-
-    if (folder == juce::File() || program == juce::File())
+    if (folder == juce::File())
         return false;
 
     // The full path always starts with '/', so xdg-open can never take it for an option.
-    auto process = std::make_unique<juce::ChildProcess>();
-    if (! process->start (juce::StringArray { program.getFullPathName(), folder.getFullPathName() }, 0))
-        return false;
-
-    startedOpeners().push_back (std::move (process));
-    return true;
+    return openWithDesktop (folder.getFullPathName());
 }
 } // namespace corvanta

@@ -1,9 +1,12 @@
 #include "app/MainWindow.h"
 #include "app/CorvantaStandaloneApp.h"
+#include "app/MenuBarContents.h"
 #include "editor/CorvantaEditor.h"
 
-#include "fixtures/StoreWriteWatch.h"
+#include "dialogs/AudioSettingsComponent.h"
+#include "dialogs/ScreenForDialogs.h"
 #include "fixtures/MidiFixture.h"
+#include "fixtures/StoreWriteWatch.h"
 #include "fixtures/TempHome.h"
 #include "playback/FakeAudioDevice.h"
 
@@ -15,8 +18,6 @@ namespace corvanta::test
 {
 namespace
 {
-    void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
     /** A fresh home whose "libraries.json" names one folder holding a drum loop, so the
         browser walks, analyses and can preview it. */
     struct Home
@@ -276,6 +277,46 @@ TEST (MainWindow, MenuBarLeadsWithTheApplicationMenu)
     EXPECT_EQ (items, (juce::StringArray { "About Corvanta", "---", "Quit Corvanta" }));
     EXPECT_EQ (ids[0], 1);
     EXPECT_EQ (ids[2], MainWindow::quitItemId);
-    EXPECT_EQ (window.getMenuForIndex (1, "File").getNumItems(), 0);
+    EXPECT_EQ (window.getMenuForIndex (1, "Help").getNumItems(), 0) << "File is empty; the name is not consulted";
+
+    // Then "File", "Settings" and "Help" as the menu contents give them.
+    const auto& menus = MenuBarContents::programMenus();
+    for (int index = 1; index <= 3; ++index)
+    {
+        size_t entries = 0; // separators included
+        for (juce::PopupMenu::MenuItemIterator it (window.getMenuForIndex (index, {})); it.next();)
+            ++entries;
+        EXPECT_EQ (entries, menus[(size_t) index - 1].items.size()) << index;
+    }
+    for (int index : { -1, 4, 100 })
+        EXPECT_EQ (window.getMenuForIndex (index, "Help").getNumItems(), 0) << index;
+}
+
+TEST (MainWindow, AudioSettingsStartFromTheLiveVolumeAndCloseWithTheWindow)
+{
+    Home home;
+    ensureScreenForDialogs();
+    auto window = std::make_unique<MainWindow> ("Corvanta");
+    auto& volume = window->getAudioCallback().volume;
+
+    volume = 0.42f;
+    window->menuItemSelected (10, 2);
+    juce::Component::SafePointer<juce::DialogWindow> dialog (findDialog ("Audio/MIDI Settings"));
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+
+    auto* panel = dynamic_cast<AudioSettingsComponent*> (dialog->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (&panel->deviceManager, &window->getDeviceManager());
+    pump (50);
+    EXPECT_DOUBLE_EQ (panel->volumeSlider.getValue(), 0.42);
+
+    panel->volumeSlider.setValue (0.8, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (volume.load(), 0.8f) << "the slider sets the preview volume";
+
+    // Quitting with the dialog open: it goes before the device manager and the callback.
+    window = nullptr;
+    EXPECT_EQ (dialog.getComponent(), nullptr);
+    pump (50);
 }
 } // namespace corvanta::test

@@ -1,5 +1,6 @@
 #include "platform/RevealInFileManager.h"
 #include "fixtures/UniqueTempFolder.h"
+#include "platform/DesktopOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -136,5 +137,19 @@ TEST_F (FakeOpener, NothingToShowOrNoOpenerStartsNothing)
     EXPECT_FALSE (revealInFileManager (sandbox));
     juce::Thread::sleep (50);
     EXPECT_FALSE (record.exists());
+}
+TEST_F (FakeOpener, WebPagesReachTheOpenerAsOneArgumentOnlyOverHttp)
+{
+    for (const auto* address : { "https://corvanta.example/docs", "https://corvanta.example/updates?v=1.0.8", "http://corvanta.example/a b;$(touch pwned)" })
+    {
+        ASSERT_TRUE (openWebPage (address)) << address;
+        EXPECT_EQ (waitForArguments(), juce::StringArray (address));
+        EXPECT_FALSE (sandbox.getChildFile ("pwned").exists()) << address;
+    }
+
+    for (const auto* address : { "", "-h", "--help https://corvanta.example", "file:///etc/passwd", "javascript:alert(1)", "corvanta.example" })
+        EXPECT_FALSE (openWebPage (address)) << address;
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (record.exists()) << "none of them started the opener";
 }
 } // namespace corvanta
