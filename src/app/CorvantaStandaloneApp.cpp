@@ -1,5 +1,7 @@
 #include "app/CorvantaStandaloneApp.h"
 
+#include <cstdio>
+
 namespace corvanta
 {
 CorvantaStandaloneApp::CorvantaStandaloneApp() = default;
@@ -19,8 +21,23 @@ bool CorvantaStandaloneApp::moreThanOneInstanceAllowed() { return true; }
 
 void CorvantaStandaloneApp::initialise (const juce::String&)
 {
+    // Without a display JUCE runs on with no window and says nothing.
+    if (! canShowWindows())
+    {
+        std::fputs ("Corvanta: no display could be opened (is DISPLAY set?); the browser needs a graphical desktop.\n", stderr);
+        std::fflush (stderr);
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     InterfaceLookAndFeel::setAsDefault (&lookAndFeel);
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+bool CorvantaStandaloneApp::canShowWindows() const
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 void CorvantaStandaloneApp::shutdown()

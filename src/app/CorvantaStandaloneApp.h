@@ -14,7 +14,8 @@ namespace corvanta
     item and a quit request from the system all end the message loop through
     systemRequestedQuit, so the stores are written exactly once.
 
-    No command line is read and every instance runs on its own.
+    No command line is read and every instance runs on its own. Where no display can be
+    opened it says so on standard error and quits with status 1.
 */
 class CorvantaStandaloneApp : public juce::JUCEApplication
 {
@@ -31,6 +32,10 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
+
+protected:
+    /** A display was opened, so windows can be shown (tests without one say yes). */
+    virtual bool canShowWindows() const;
 
 private:
     // Menus and message boxes resolve their fonts through the default look, so it must be

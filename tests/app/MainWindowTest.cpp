@@ -95,6 +95,7 @@ namespace
     {
     public:
         void systemRequestedQuit() override { ++quitRequests; }
+        bool canShowWindows() const override { return true; }
         int quitRequests = 0;
     };
 } // namespace
