@@ -1,7 +1,21 @@
 #include "editor/DragToDAWButton.h"
 
+#include <cmath>
+
+#include <sys/stat.h>
+
 namespace corvanta
 {
+namespace
+{
+    // Only a regular file is offered: a folder, a pipe or a device is not a MIDI file.
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+} // namespace
+
 void DragToDAWButton::mouseEnter (const juce::MouseEvent&)
 {
     isHovered = true;
@@ -12,6 +26,32 @@ void DragToDAWButton::mouseExit (const juce::MouseEvent&)
 {
     isHovered = false;
     repaint();
+}
+
+void DragToDAWButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isDragging)
+        return;
+
+    const auto distance = std::round (e.position.getDistanceFrom (e.mouseDownPosition));
+    if (distance <= (float) dragThresholdPixels || filePath.isEmpty())
+        return;
+
+    // One attempt per press, whether or not a drag can start.
+    isDragging = true;
+
+    // A relative path would name a file relative to wherever the program was started.
+    if (! juce::File::isAbsolutePath (filePath))
+        return;
+
+    const juce::File file (filePath);
+    if (isRegularFile (file) && juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
+        startExternalDrag (dragNameOf (file));
+}
+
+void DragToDAWButton::mouseUp (const juce::MouseEvent&)
+{
+    isDragging = false;
 }
 
 void DragToDAWButton::paint (juce::Graphics& g)
@@ -25,5 +65,18 @@ void DragToDAWButton::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff90ee90));
     g.setFont (12.0f);
     g.drawText ("Drag to DAW", getLocalBounds(), juce::Justification::centred, true);
+}
+
+juce::String DragToDAWButton::dragNameOf (const juce::File& file)
+{
+    // JUCE's X11 drag writes "file://" before a plain path without escaping it, so a blank
+    // or a '#' would reach the drop target as a broken URI; a URI passes through as it is.
+    return juce::URL (file).toString (false);
+}
+
+void DragToDAWButton::startExternalDrag (const juce::String& fileName)
+{
+    // The library's own file, not a copy, and never to be moved away from the library.
+    juce::DragAndDropContainer::performExternalDragDropOfFiles (juce::StringArray (fileName), false);
 }
 } // namespace corvanta

@@ -26,35 +26,9 @@ mkdir -p "$out"
 rm -f "$out/screenshot.png" "$out/capture-piano.wav" "$out/capture-drum.wav" "$out/corvanta.log"
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-e2e.XXXXXX")
 
-# Every process this script starts, in starting order; the trap ends exactly these, newest first.
-pids=()
-cleanup()
-{
-    local status=$?
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+source "$here/e2e_common.sh"
 
 log() { printf '[e2e] %s\n' "$*"; }
-
-# waitFor SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-waitFor()
-{
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        if ((SECONDS >= deadline)); then
-            return 1
-        fi
-        sleep 0.1
-    done
-}
 
 #---------------------------------------------------------------------------------------------
 # A private home: one library of fixture files, the list sorted by name.
@@ -111,11 +85,6 @@ pids+=("$app_pid")
 # Polled rather than "search --sync", which dies of an X error when a window it looks at goes
 # away. The window counts once it is the browser's width and its place and size held still for
 # 0.3 s; a window that vanishes meanwhile sends the search round again.
-geometry() # WINDOW: "x y width height", or nothing when it is gone
-{
-    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {if (w != "") print x, y, w, h}'
-}
 wid="" current=""
 settledWindow()
 {

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# End to end: the previewed file dragged out of the real program, under Xvfb, onto a GTK drop
+# target that stands for a file manager or an audio workstation. The library's path holds a
+# blank, non-ASCII letters and a '#': the URI the target receives must name exactly the file.
+# A drag that starts on a file row must deliver nothing.
+#
+#   corvanta_drag_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER
+#
+# The program's log and the received URIs stay in OUTPUT_FOLDER. Exits 77 (skipped) when a tool
+# is missing; scripts/install-deps installs them all.
+set -euo pipefail
+
+app=$(realpath "$1")
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+checks=("python3" "$here/e2e_checks.py")
+
+for tool in Xvfb xdotool xwininfo python3 realpath; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed (bash scripts/install-deps)"
+        exit 77
+    fi
+done
+# The drop target needs the system's Python, where Debian installs python3-gi.
+gtk_python=""
+for candidate in python3 /usr/bin/python3; do
+    if "$candidate" -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
+        gtk_python=$candidate
+        break
+    fi
+done
+if [ -z "$gtk_python" ]; then
+    echo "skipped: python3-gi with GTK 3 is not installed (bash scripts/install-deps)"
+    exit 77
+fi
+
+mkdir -p "$out"
+rm -f "$out/drag-corvanta.log" "$out/dropped.txt"
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-drag.XXXXXX")
+
+source "$here/e2e_common.sh"
+
+log() { printf '[drag] %s\n' "$*"; }
+
+#---------------------------------------------------------------------------------------------
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+unset DBUS_SESSION_BUS_ADDRESS
+stores="$XDG_CONFIG_HOME/Corvanta"
+library="$work/Süß Bibliothek #1"
+dragged="$library/Piano_Melody.mid" # row 1 in name order
+mkdir -p "$stores" "$library"
+"${checks[@]}" fixtures "$library"
+[ -f "$dragged" ] || { log "the fixtures have no $dragged"; exit 1; }
+
+python3 - "$stores" "$library" <<'PY'
+import json, sys
+stores, library = sys.argv[1], sys.argv[2]
+with open(f"{stores}/libraries.json", "w") as f:
+    json.dump({"libraries": [{"name": "Fixtures", "path": library, "enabled": True}]}, f)
+with open(f"{stores}/uistate.json", "w") as f:
+    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
+PY
+
+# No window manager: the drop target places itself, and the program needs none to drag.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+waitFor 10 test -s "$work/display" || { log "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+dropped="$out/dropped.txt"
+: >"$dropped"
+target_x=1320 target_y=100 target_w=240 target_h=200
+"$gtk_python" "$here/drop_target.py" "$target_x" "$target_y" "$target_w" "$target_h" "$dropped" \
+    >"$work/target.log" 2>&1 &
+pids+=($!)
+waitFor 15 test -s "$dropped.ready" || { log "the drop target did not show"; cat "$work/target.log"; exit 1; }
+
+"$app" >"$out/drag-corvanta.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+
+current=""
+browserWindow() # the program's 1200-wide window, once its geometry held for 0.3 s
+{
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    local candidate first
+    candidate=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Corvanta$' 2>/dev/null | tail -n 1) || true
+    [ -n "$candidate" ] || return 1
+    first=$(geometry "$candidate")
+    sleep 0.3
+    current=$(geometry "$candidate")
+    [ -n "$current" ] && [ "$current" = "$first" ] && [ "$(cut -d' ' -f3 <<<"$current")" = 1200 ]
+}
+waitFor 30 browserWindow || true
+kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$out/drag-corvanta.log"; exit 1; }
+read -r win_x win_y _ win_h <<<"$current"
+origin_x=$win_x
+origin_y=$((win_y + win_h - 750)) # the browser fills the window below the menu bar
+
+waitFor 30 "${checks[@]}" analysed "$stores/filecache.json" || { log "the fixtures were not analysed"; exit 1; }
+sleep 0.5
+
+# drag FROM_X FROM_Y: presses inside the browser, moves in 20 steps 50 ms apart onto the
+# target, pauses, releases. Released in the same burst, JUCE would leave instead of dropping.
+drag()
+{
+    local from_x=$((origin_x + $1)) from_y=$((origin_y + $2))
+    local to_x=$((target_x + target_w / 2)) to_y=$((target_y + target_h / 2)) i
+    xdotool mousemove --sync "$from_x" "$from_y"
+    sleep 0.2
+    xdotool mousedown 1
+    for ((i = 1; i <= 20; i++)); do
+        xdotool mousemove $((from_x + (to_x - from_x) * i / 20)) $((from_y + (to_y - from_y) * i / 20))
+        sleep 0.05
+    done
+    xdotool mousemove "$((to_x + 2))" "$to_y"
+    sleep 0.5
+    xdotool mouseup 1
+    sleep 0.5
+}
+
+status=0
+
+# Preview the file, then drag the "Drag to DAW" button out.
+xdotool mousemove --sync $((origin_x + 400)) $((origin_y + 76 + 32 + 16)) click 1
+sleep 0.5
+drag 363 730
+waitFor 10 test -s "$dropped" || true
+expected=$(python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$dragged")
+received=$(cat "$dropped")
+if [ "$received" != "$expected" ]; then
+    log "the drop target received '$received', not '$expected'"
+    status=1
+elif [ "$("$gtk_python" -c 'import sys; from gi.repository import Gio; print(Gio.File.new_for_uri(sys.argv[1]).get_path())' "$received")" != "$dragged" ]; then
+    log "'$received' does not name $dragged"
+    status=1
+else
+    log "the drop target received $received"
+fi
+
+# A row's own drag stays inside the window.
+: >"$dropped"
+drag 400 $((76 + 16))
+sleep 1
+if [ -s "$dropped" ]; then
+    log "a row drag delivered $(cat "$dropped")"
+    status=1
+fi
+
+kill -0 "$app_pid" 2>/dev/null || { log "the program died"; status=1; }
+((status == 0)) && log "passed"
+exit "$status"
