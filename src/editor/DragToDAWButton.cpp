@@ -1,21 +1,11 @@
 #include "editor/DragToDAWButton.h"
 
-#include <cmath>
+#include "analysis/MidiFileReader.h"
 
-#include <sys/stat.h>
+#include <cmath>
 
 namespace corvanta
 {
-namespace
-{
-    // Only a regular file is offered: a folder, a pipe or a device is not a MIDI file.
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-} // namespace
-
 void DragToDAWButton::mouseEnter (const juce::MouseEvent&)
 {
     isHovered = true;
@@ -44,8 +34,9 @@ void DragToDAWButton::mouseDrag (const juce::MouseEvent& e)
     if (! juce::File::isAbsolutePath (filePath))
         return;
 
+    // Only a regular file is offered: a folder, a pipe or a device is not a MIDI file.
     const juce::File file (filePath);
-    if (isRegularFile (file) && juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
+    if (midiFileReader::openRegularFile (file) != nullptr && juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
         startExternalDrag (dragNameOf (file));
 }
 
