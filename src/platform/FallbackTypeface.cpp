@@ -21,11 +21,13 @@ namespace
     }
 } // namespace
 
-FallbackTypeface::FallbackTypeface (const juce::String& name, const juce::String& style, std::vector<juce::Typeface::Ptr> facesToUse)
+FallbackTypeface::FallbackTypeface (const juce::String& name, const juce::String& style, std::vector<juce::Typeface::Ptr> facesToUse, FaceFinder finder)
     : juce::Typeface (name, style)
-    , faces (std::move (facesToUse))
+    , findFace (std::move (finder))
 {
-    jassert (! faces.empty() && faces.front() != nullptr);
+    jassert (! facesToUse.empty() && facesToUse.front() != nullptr);
+    faces = std::move (facesToUse);
+    faces.reserve (std::max (maxFaces, faces.size()));
 
     for (auto& face : faces)
         missingGlyphShapes.push_back (face != nullptr ? glyphShape (*face, surelyMissing) : juce::String());
@@ -50,18 +52,41 @@ size_t FallbackTypeface::faceFor (juce::juce_wchar c)
     if (auto found = faceCache.find (c); found != faceCache.end())
         return found->second;
 
-    size_t chosen = 0;
-    for (size_t i = 0; i < faces.size(); ++i)
-    {
+    std::optional<size_t> chosen;
+    for (size_t i = 0; i < faces.size() && ! chosen.has_value(); ++i)
         if (hasRealGlyph (i, c))
-        {
             chosen = i;
-            break;
-        }
-    }
 
-    faceCache[c] = chosen;
-    return chosen;
+    if (! chosen.has_value())
+        chosen = addFoundFace (c);
+
+    faceCache[c] = chosen.value_or (0);
+    return faceCache[c];
+}
+
+std::optional<size_t> FallbackTypeface::addFoundFace (juce::juce_wchar c)
+{
+    if (findFace == nullptr || faces.size() >= faces.capacity())
+        return std::nullopt;
+
+    auto face = findFace (c);
+    if (face == nullptr)
+        return std::nullopt;
+
+    const auto shape = glyphShape (*face, c);
+    const auto missingShape = glyphShape (*face, surelyMissing);
+    if (shape.isEmpty() || shape == missingShape)
+        return std::nullopt;
+
+    faces.push_back (face);
+    missingGlyphShapes.push_back (missingShape);
+    return faces.size() - 1;
+}
+
+juce::Typeface::Ptr FallbackTypeface::faceAt (size_t index)
+{
+    const juce::ScopedLock sl (cacheLock);
+    return index < faces.size() ? faces[index] : nullptr;
 }
 
 bool FallbackTypeface::covers (juce::juce_wchar c)
@@ -98,7 +123,7 @@ float FallbackTypeface::getStringWidth (const juce::String& text)
 {
     float width = 0.0f;
     for (const auto& run : splitIntoRuns (text))
-        width += faces[run.face]->getStringWidth (run.text);
+        width += faceAt (run.face)->getStringWidth (run.text);
     return width;
 }
 
@@ -111,7 +136,7 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
     {
         juce::Array<int> runGlyphs;
         juce::Array<float> runOffsets;
-        faces[run.face]->getGlyphPositions (run.text, runGlyphs, runOffsets);
+        faceAt (run.face)->getGlyphPositions (run.text, runGlyphs, runOffsets);
 
         for (int i = 0; i < runGlyphs.size(); ++i)
         {
@@ -127,16 +152,17 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
 
 bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
-    const auto face = (size_t) (glyphNumber / faceStride);
-    return glyphNumber >= 0 && face < faces.size()
-           && faces[face]->getOutlineForGlyph (glyphNumber % faceStride, path);
+    if (glyphNumber < 0)
+        return false;
+    const auto face = faceAt ((size_t) (glyphNumber / faceStride));
+    return face != nullptr && face->getOutlineForGlyph (glyphNumber % faceStride, path);
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
 {
-    const auto face = (size_t) (glyphNumber / faceStride);
-    if (glyphNumber < 0 || face >= faces.size())
+    if (glyphNumber < 0)
         return nullptr;
-    return faces[face]->getEdgeTableForGlyph (glyphNumber % faceStride, transform, fontHeight);
+    const auto face = faceAt ((size_t) (glyphNumber / faceStride));
+    return face != nullptr ? face->getEdgeTableForGlyph (glyphNumber % faceStride, transform, fontHeight) : nullptr;
 }
 } // namespace corvanta

@@ -2,12 +2,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace corvanta
 {
-/** A typeface that draws each character from the first of its faces that has a glyph for it.
+/** A typeface that draws each character from the first of its faces that has a glyph for it,
+    asking findFace for another face when none has.
 
     JUCE 7 on Linux has no glyph fallback of its own: a character missing from a face is drawn as
     that face's "missing glyph" box. Metrics (ascent, descent, point size) are the first face's;
@@ -16,8 +19,14 @@ namespace corvanta
 class FallbackTypeface : public juce::Typeface
 {
 public:
-    /** faces must hold at least one typeface; the first is the main one. */
-    FallbackTypeface (const juce::String& name, const juce::String& style, std::vector<juce::Typeface::Ptr> faces);
+    using FaceFinder = std::function<juce::Typeface::Ptr (juce::juce_wchar)>;
+
+    /** faces must hold at least one typeface; the first is the main one. findFace, when set,
+        is asked once per character that no face has so far, and the face it gives joins the
+        list (at most maxFaces in all). */
+    FallbackTypeface (const juce::String& name, const juce::String& style, std::vector<juce::Typeface::Ptr> faces, FaceFinder findFace = {});
+
+    static constexpr size_t maxFaces = 32;
 
     /** The index of the face that draws c: the first with a real glyph for it, else 0. */
     size_t faceFor (juce::juce_wchar c);
@@ -45,8 +54,11 @@ private:
 
     std::vector<Run> splitIntoRuns (const juce::String& text);
     bool hasRealGlyph (size_t face, juce::juce_wchar c);
+    std::optional<size_t> addFoundFace (juce::juce_wchar c);
+    juce::Typeface::Ptr faceAt (size_t index);
 
-    std::vector<juce::Typeface::Ptr> faces;
+    FaceFinder findFace;
+    std::vector<juce::Typeface::Ptr> faces; // capacity reserved up front: never reallocated
     std::vector<juce::String> missingGlyphShapes;
     std::unordered_map<juce::juce_wchar, size_t> faceCache;
     juce::CriticalSection cacheLock;

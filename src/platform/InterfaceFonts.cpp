@@ -1,6 +1,7 @@
 #include "platform/InterfaceFonts.h"
 
 #include "platform/FallbackTypeface.h"
+#include "platform/SystemFontFallback.h"
 
 namespace corvanta::InterfaceFonts
 {
@@ -13,7 +14,8 @@ namespace
             juce::Typeface::createSystemTypefaceFor (juce::Font (textFamily, style, 12.0f)),
             juce::Typeface::createSystemTypefaceFor (juce::Font (symbolFamily, "Regular", 12.0f)),
         };
-        return new FallbackTypeface (familyName, bold ? "Bold" : "Regular", std::move (faces));
+        return new FallbackTypeface (familyName, bold ? "Bold" : "Regular", std::move (faces), [bold] (juce::juce_wchar c)
+                                     { return SystemFontFallback::findFaceFor (c, bold); });
     }
 
     FallbackTypeface& typefaceFor (bool bold)

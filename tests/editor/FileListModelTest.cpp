@@ -114,6 +114,35 @@ TEST_F (FileList, PlayingRowShowsElapsedAndTotalInGreen)
     EXPECT_EQ (countPixels (paint (2), durationBox, isGreenish), 0) << "only the selected row plays";
 }
 
+TEST_F (FileList, NamesInScriptsTheInterfaceFaceLacksAreDrawn)
+{
+    // Characters without a glyph would all come out as the same box (or as nothing).
+    const juce::Rectangle<int> nameBox (175, 0, 120, rowHeight);
+    const auto nameImage = [this, nameBox] (const juce::String& name)
+    {
+        editor->catalogue.filteredFiles[2].fileName = name;
+        return paint (2).getClippedImage (nameBox);
+    };
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return differing;
+    };
+    const auto unassigned = juce::String::charToString ((juce::juce_wchar) 0x10fffd);
+
+    const auto night = nameImage (juce::String::fromUTF8 ("夜のピアノ.mid"));
+    const auto morning = nameImage (juce::String::fromUTF8 ("朝のピアノ.mid"));
+    const auto boxes = nameImage (juce::String::repeatedString (unassigned, 5) + ".mid");
+    EXPECT_GT (countPixels (night, night.getBounds(), [] (juce::Colour c)
+                            { return c.getBrightness() > 0.5f; }),
+               60);
+    EXPECT_GT (differingPixels (night, morning), 20) << "the first character has a shape of its own";
+    EXPECT_GT (differingPixels (night, boxes), 60);
+}
+
 TEST_F (FileList, StarClickTogglesTheFavouriteAndSavesIt)
 {
     const auto favourites = h.home.storeFolder().getChildFile ("favorites.txt");

@@ -53,6 +53,30 @@ namespace
     }
 } // namespace
 
+TEST (InterfaceFonts, CharactersNoInterfaceFaceHasComeFromAnInstalledFont)
+{
+    // Neither DejaVu Sans nor Symbola has these; the dependency script installs a CJK font.
+    for (bool bold : { false, true })
+    {
+        const auto font = InterfaceFonts::getFont (24.0f, bold ? juce::Font::bold : juce::Font::plain);
+        const auto missing = renderText (font, missingGlyph);
+        juce::Array<juce::Image> drawn;
+        for (auto text : { "夜", "朝", "ピ", "ア" })
+        {
+            const auto glyph = juce::String::fromUTF8 (text);
+            SCOPED_TRACE (glyph + (bold ? " bold" : ""));
+            EXPECT_TRUE (InterfaceFonts::canRender (glyph, bold));
+            const auto image = renderText (font, glyph);
+            EXPECT_GT (litPixels (image), 8);
+            EXPECT_FALSE (samePixels (image, missing));
+            for (const auto& other : drawn)
+                EXPECT_FALSE (samePixels (image, other)) << "two characters, one shape";
+            drawn.add (image);
+        }
+    }
+    EXPECT_FALSE (InterfaceFonts::canRender (missingGlyph));
+}
+
 TEST (InterfaceFonts, TheStockFaceLacksSymbolsAndTheCheckSeesIt)
 {
     // Without the fallback, the pause symbol comes out as the missing-glyph box: the check
