@@ -1,6 +1,7 @@
 #include "app/CorvantaStandaloneApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace corvanta
 {
@@ -24,7 +25,7 @@ void CorvantaStandaloneApp::initialise (const juce::String&)
     // Without a display JUCE runs on with no window and says nothing.
     if (! canShowWindows())
     {
-        std::fputs ("Corvanta: no display could be opened (is DISPLAY set?); the browser needs a graphical desktop.\n", stderr);
+        std::fputs ("Corvanta: no display could be opened (DISPLAY is unset or unreachable); the browser needs a graphical desktop.\n", stderr);
         std::fflush (stderr);
         setApplicationReturnValue (1);
         quit();
@@ -37,7 +38,11 @@ void CorvantaStandaloneApp::initialise (const juce::String&)
 
 bool CorvantaStandaloneApp::canShowWindows() const
 {
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    // JUCE falls back to ":0" when DISPLAY is unset: from a remote shell that would open the
+    // window on someone else's screen.
+    const auto* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0
+           && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 void CorvantaStandaloneApp::shutdown()
