@@ -2,6 +2,7 @@
 
 #include "app/MenuBarContents.h"
 #include "dialogs/AudioSettingsComponent.h"
+#include "dialogs/InformationBox.h"
 #include "editor/CorvantaEditor.h"
 #include "platform/DesktopOpener.h"
 
@@ -23,10 +24,7 @@ namespace
         explicit DesktopMenuActions (MainWindow& w)
             : window (w) {}
 
-        void showMessageBox (const MessageBoxText& box) override
-        {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, box.title, box.message, "OK");
-        }
+        void showMessageBox (const MessageBoxText& box) override { showInformationBox (box.title, box.message); }
 
         void openWebPage (const juce::String& address) override { corvanta::openWebPage (address); }
 

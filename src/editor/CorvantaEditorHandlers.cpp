@@ -1,5 +1,6 @@
 #include "editor/CorvantaEditor.h"
 
+#include "dialogs/SettingsDialogComponent.h"
 #include "editor/InterfaceGlyphs.h"
 #include "editor/TransposePresets.h"
 
@@ -23,6 +24,8 @@ void CorvantaEditor::installHandlers()
     { previewPrevious(); };
     nextButton.onClick = [this]
     { previewNext(); };
+    settingsButton.onClick = [this]
+    { SettingsDialogComponent::launch (deviceManager, volumeCallback, currentVolume); };
 
     const auto refilter = [this]
     {

@@ -5,6 +5,7 @@
 
 #include "dialogs/AudioSettingsComponent.h"
 #include "dialogs/ScreenForDialogs.h"
+#include "dialogs/SettingsDialogComponent.h"
 #include "fixtures/MidiFixture.h"
 #include "fixtures/StoreWriteWatch.h"
 #include "fixtures/TempHome.h"
@@ -318,6 +319,34 @@ TEST (MainWindow, AudioSettingsStartFromTheLiveVolumeAndCloseWithTheWindow)
     // Quitting with the dialog open: it goes before the device manager and the callback.
     window = nullptr;
     EXPECT_EQ (dialog.getComponent(), nullptr);
+    pump (50);
+}
+TEST (MainWindow, TheSettingsButtonOpensTheSettingsWindowOnTheWindowsAudio)
+{
+    Home home;
+    ensureScreenForDialogs();
+    auto window = std::make_unique<MainWindow> ("Corvanta");
+    auto& browser = browserOf (*window);
+
+    browser.settingsButton.triggerClick();
+    pump (30);
+    juce::Component::SafePointer<juce::DialogWindow> dialog (findDialog ("About"));
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    auto* settings = dynamic_cast<SettingsDialogComponent*> (dialog->getContentComponent());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->deviceManager, &window->getDeviceManager());
+    EXPECT_EQ (settings->currentVolume, 1.0f);
+    ASSERT_TRUE (settings->volumeCallback);
+    settings->volumeCallback (0.25f);
+    EXPECT_EQ (window->getAudioCallback().volume.load(), 0.25f);
+
+    // Quitting with the settings window and its audio dialog open closes both first.
+    settings->showAudioSettings();
+    juce::Component::SafePointer<juce::DialogWindow> audio (findDialog ("Audio/MIDI Settings"));
+    ASSERT_NE (audio.getComponent(), nullptr);
+    window = nullptr;
+    EXPECT_EQ (dialog.getComponent(), nullptr);
+    EXPECT_EQ (audio.getComponent(), nullptr);
     pump (50);
 }
 } // namespace corvanta::test
