@@ -170,6 +170,7 @@ private:
     void onSortChanged();
     void stepTranspose (int delta);
     void onTransposeChosen();
+    void onQuantizeChosen();
     void onVelocityChanged();
     void toggleExpanded();
     void addLibrary();

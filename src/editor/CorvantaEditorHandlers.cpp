@@ -44,6 +44,8 @@ void CorvantaEditor::installHandlers()
     { stepTranspose (-1); };
     transposeCombo.onChange = [this]
     { onTransposeChosen(); };
+    quantizeCombo.onChange = [this]
+    { onQuantizeChosen(); };
     velocitySlider.onValueChange = [this]
     { onVelocityChanged(); };
 }

@@ -1,6 +1,7 @@
 #include "playback/TessaroPlugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace TessaroDetector
@@ -294,6 +295,24 @@ void TessaroPlugin::loadPlaybackSequence (const juce::MidiMessageSequence& seque
                                           double bpm,
                                           const juce::String& path)
 {
+    replaceSequence (sequence, lengthSeconds, bpm, path, std::nullopt);
+}
+
+void TessaroPlugin::loadPlaybackSequenceContinuing (const juce::MidiMessageSequence& sequence,
+                                                    double lengthSeconds,
+                                                    double bpm,
+                                                    const juce::String& path,
+                                                    double timeShiftSeconds)
+{
+    replaceSequence (sequence, lengthSeconds, bpm, path, timeShiftSeconds);
+}
+
+void TessaroPlugin::replaceSequence (const juce::MidiMessageSequence& sequence,
+                                     double lengthSeconds,
+                                     double bpm,
+                                     const juce::String& path,
+                                     std::optional<double> continueWithShift)
+{
     needsAllNotesOff = true;
 
     juce::MidiMessageSequence sorted (sequence);
@@ -314,13 +333,27 @@ void TessaroPlugin::loadPlaybackSequence (const juce::MidiMessageSequence& seque
     {
         const std::lock_guard<std::mutex> lock (sequenceLock);
         playbackSequence.swapWith (sorted);
-        nextEventIndex = 0;
-        playbackPosition = 0.0;
+        // Set with the sequence, so the next block loops on the new length, never the old.
+        firstNoteOffset = offs;
+        sequenceLengthSeconds = lengthSeconds;
+
+        if (continueWithShift.has_value())
+        {
+            const double now = getClockSeconds();
+            double pos = now - playbackStartTime.load();
+            pos = (pos >= 0.0 ? pos : 0.0) + (std::isfinite (*continueWithShift) ? *continueWithShift : 0.0);
+            playbackStartTime = now - pos;
+            nextEventIndex = playbackSequence.getNextIndexAtTime (pos);
+            playbackPosition = pos / (lengthSeconds > 0.0 ? lengthSeconds : 1.0);
+        }
+        else
+        {
+            nextEventIndex = 0;
+            playbackPosition = 0.0;
+        }
     }
 
     // The previous sequence, now in sorted, is freed here, outside the lock.
-    firstNoteOffset = offs;
-    sequenceLengthSeconds = lengthSeconds;
     sequenceBpm = bpm;
     loadedFilePath = path;
     hasSequence = true;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace TessaroDetector
@@ -89,6 +90,17 @@ public:
                                double bpm,
                                const juce::String& path);
 
+    /** Message thread: as loadPlaybackSequence, for a sequence that replaces the one playing
+        without a restart: the position moves on by timeShiftSeconds (where the old position
+        stands in the new sequence) and nextEventIndex is the first event at or after it, as
+        after a seek. All under one hold of sequenceLock, so no block in between plays the new
+        sequence from its start. */
+    void loadPlaybackSequenceContinuing (const juce::MidiMessageSequence& sequence,
+                                         double lengthSeconds,
+                                         double bpm,
+                                         const juce::String& path,
+                                         double timeShiftSeconds);
+
     /** Message thread: moves the clock to fraction of sequenceLengthSeconds under sequenceLock
         (playbackStartTime, playbackPosition := fraction, nextEventIndex := first event at or after
         the seek time, or the event count). Requests nothing else: the caller sets needsAllNotesOff
@@ -137,6 +149,11 @@ private:
     };
 
     void advance();
+    void replaceSequence (const juce::MidiMessageSequence& sequence,
+                          double lengthSeconds,
+                          double bpm,
+                          const juce::String& path,
+                          std::optional<double> continueWithShift);
     static EditorFactory& editorFactory();
 
     Clock clock;

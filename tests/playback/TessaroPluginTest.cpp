@@ -390,6 +390,39 @@ TEST (TessaroPluginLoad, ResetAndSeekPlaceTheWalk)
     EXPECT_EQ (h.blockAt (1.2), (std::vector<Bytes> { noteOnBytes (1, 62, 100) }));
 }
 
+TEST (TessaroPluginLoad, ContinuingLoadPlaysOnFromWherePlaybackStands)
+{
+    PlayerHarness h;
+    juce::MidiMessageSequence first;
+    for (int i = 0; i < 4; ++i)
+        addNote (first, 1, 60 + 2 * i, 100, 0.5 * i, 0.5 * i + 0.4);
+    h.loadAndStart (first, 2.0);
+    h.blockAt (0.6);
+    ASSERT_EQ (h.playedNotes(), (std::vector<int> { 62 }));
+
+    // Nothing of the new sequence before the current time sounds, and the note held from the
+    // old one is ended.
+    juce::MidiMessageSequence second;
+    addNote (second, 1, 61, 100, 0.5, 0.58);
+    addNote (second, 1, 63, 100, 0.7, 0.8);
+    addNote (second, 1, 66, 100, 1.9, 2.5);
+    h.player.loadPlaybackSequenceContinuing (second, 3.0, 120.0, "q.mid", 0.0);
+    EXPECT_EQ (h.player.nextEventIndex.load(), 2);
+    EXPECT_NEAR (h.player.playbackPosition.load(), 0.6 / 3.0, 1e-9);
+    EXPECT_EQ (h.player.sequenceLengthSeconds.load(), 3.0);
+    EXPECT_DOUBLE_EQ (h.player.firstNoteOffset.load(), 0.5);
+    h.now += 0.01;
+    EXPECT_EQ (h.block(), concat ({ noteOffBytes (1, 62) }, allNotesOffBytes()));
+    EXPECT_EQ (h.blockAt (0.75), (std::vector<Bytes> { noteOnBytes (1, 63, 100) }));
+
+    // A shift moves the position on: 0.75 s becomes 1.75 s of the next sequence.
+    h.player.loadPlaybackSequenceContinuing (second, 3.0, 120.0, "q.mid", 1.0);
+    EXPECT_NEAR (h.now - h.player.playbackStartTime.load(), 1.75, 1e-9);
+    EXPECT_EQ (h.player.nextEventIndex.load(), 4);
+    EXPECT_EQ (h.block(), concat ({ noteOffBytes (1, 63) }, allNotesOffBytes()));
+    EXPECT_EQ (h.blockAt (1.95), (std::vector<Bytes> { noteOnBytes (1, 66, 100) }));
+}
+
 TEST (TessaroPluginLoad, ResetWithZeroLengthLeavesPositionAtZero)
 {
     PlayerHarness h;
