@@ -14,10 +14,19 @@
 namespace
 {
 std::atomic<bool> counting { false };
-std::atomic<std::ptrdiff_t> current { 0 }, peak { 0 };
+std::atomic<bool> onlyCountingThread { false };
+thread_local bool isCountingThread = false;
+std::atomic<std::ptrdiff_t> current { 0 }, peak { 0 }, calls { 0 };
+
+[[maybe_unused]] bool countsHere() noexcept
+{
+    return counting.load (std::memory_order_relaxed) && (! onlyCountingThread.load (std::memory_order_relaxed) || isCountingThread);
+}
 
 [[maybe_unused]] void record (std::ptrdiff_t delta) noexcept
 {
+    if (delta > 0)
+        calls.fetch_add (1, std::memory_order_relaxed);
     const auto now = current.fetch_add (delta, std::memory_order_relaxed) + delta;
     auto high = peak.load (std::memory_order_relaxed);
     while (now > high && ! peak.compare_exchange_weak (high, now, std::memory_order_relaxed))
@@ -41,7 +50,7 @@ extern "C"
     void* malloc (size_t size)
     {
         void* p = __libc_malloc (size);
-        if (p != nullptr && counting.load (std::memory_order_relaxed))
+        if (p != nullptr && countsHere())
             record ((std::ptrdiff_t) malloc_usable_size (p));
         return p;
     }
@@ -49,14 +58,14 @@ extern "C"
     void* calloc (size_t count, size_t size)
     {
         void* p = __libc_calloc (count, size);
-        if (p != nullptr && counting.load (std::memory_order_relaxed))
+        if (p != nullptr && countsHere())
             record ((std::ptrdiff_t) malloc_usable_size (p));
         return p;
     }
 
     void* realloc (void* old, size_t size)
     {
-        const bool active = counting.load (std::memory_order_relaxed);
+        const bool active = countsHere();
         const auto oldSize = (old != nullptr && active) ? (std::ptrdiff_t) malloc_usable_size (old) : 0;
         void* p = __libc_realloc (old, size);
         if (active && (p != nullptr || size == 0))
@@ -66,7 +75,7 @@ extern "C"
 
     void free (void* p)
     {
-        if (p != nullptr && counting.load (std::memory_order_relaxed))
+        if (p != nullptr && countsHere())
             record (-(std::ptrdiff_t) malloc_usable_size (p));
         __libc_free (p);
     }
@@ -81,14 +90,24 @@ namespace corvanta::bench
 {
 bool AllocationCounter::available() noexcept { return counterAvailable; }
 
-AllocationCounter::AllocationCounter() noexcept
+AllocationCounter::AllocationCounter (Threads threads) noexcept
 {
     current.store (0);
     peak.store (0);
+    calls.store (0);
+    isCountingThread = true;
+    onlyCountingThread.store (threads == Threads::thisOne);
     counting.store (true);
 }
 
-AllocationCounter::~AllocationCounter() noexcept { counting.store (false); }
+AllocationCounter::~AllocationCounter() noexcept
+{
+    counting.store (false);
+    onlyCountingThread.store (false);
+    isCountingThread = false;
+}
 
 std::ptrdiff_t AllocationCounter::peakBytes() const noexcept { return peak.load(); }
+
+std::ptrdiff_t AllocationCounter::allocations() const noexcept { return calls.load(); }
 } // namespace corvanta::bench

@@ -7,7 +7,9 @@ namespace corvanta
 {
 namespace
 {
-    constexpr int midiBufferReserveBytes = 16384;
+    // A three-byte message takes its position, its size and its bytes.
+    constexpr int midiBufferReserveBytes = TessaroDetector::TessaroPlugin::maxMessagesPerBlock
+                                           * (int) (sizeof (juce::int32) + sizeof (juce::uint16) + 3);
 } // namespace
 
 AudioCallback::AudioCallback()

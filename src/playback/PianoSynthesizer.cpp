@@ -1,11 +1,12 @@
 #include "playback/PianoSynthesizer.h"
 
 #include "playback/EngineReverb.h"
+#include "playback/PianoSynthLog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
+#include <sstream>
 
 #ifndef CORVANTA_FALLBACK_SOUNDFONT
     #define CORVANTA_FALLBACK_SOUNDFONT ""
@@ -15,8 +16,6 @@ namespace corvanta
 {
 namespace
 {
-    constexpr const char* logPrefix = "[PianoSynth] ";
-
     // The synthesiser takes a whole number of frames per second; a device rate that is not
     // a number, or absurdly large, must not reach an int conversion.
     int synthOutputRate (double rate)
@@ -26,12 +25,13 @@ namespace
         return (int) std::min (rate, 10'000'000.0);
     }
 
+    // Message thread only: the audio thread's lines go through the log's queue.
     template <typename... Parts>
     void logLine (const Parts&... parts)
     {
-        std::cerr << logPrefix;
-        (std::cerr << ... << parts);
-        std::cerr << std::endl;
+        std::ostringstream text;
+        (text << ... << parts);
+        PianoSynthLog::instance().writeLine (text.str());
     }
 
     float peakOf (const float* samples, size_t count)
@@ -44,6 +44,7 @@ namespace
 } // namespace
 
 PianoSynthesizer::PianoSynthesizer()
+    : log (PianoSynthLog::instance())
 {
     reverb.setParameters (roomReverbParameters (0.55f, 0.4f, 0.18f, 0.82f));
 }
@@ -140,13 +141,22 @@ void PianoSynthesizer::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (soundFont == nullptr)
     {
         if (noSfCounter++ % 1000 == 0)
-            logLine ("No SoundFont loaded! (warning #", noSfCounter, ")");
+            log.noSoundFont (noSfCounter);
         return;
     }
 
     ++callCount;
     if (! midi.isEmpty())
-        logLine ("processBlock call #", callCount, " with ", midi.getNumEvents(), " MIDI messages");
+        log.processBlockCall (callCount, midi.getNumEvents());
+
+    const int numSamples = buffer.getNumSamples();
+    const auto interleavedCount = 2 * (size_t) numSamples;
+    if (interleavedBuffer.size() < interleavedCount)
+        interleavedBuffer.resize (interleavedCount);
+
+    // More note-ons than the synthesiser takes before a render: the next frames of this block
+    // are rendered first, so every note-on is taken.
+    int framesRendered = 0;
 
     for (const auto event : midi)
     {
@@ -159,12 +169,15 @@ void PianoSynthesizer::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         if (status == 0x90 && velocity > 0)
         {
-            logLine ("NoteOn: note=", key, " vel=", velocity);
+            log.noteOn (key, velocity);
+            if (! soundFont->canStartNote())
+                framesRendered += soundFont->renderUntilNotesCanStart (interleavedBuffer.data() + 2 * (size_t) framesRendered,
+                                                                       numSamples - framesRendered);
             soundFont->noteOn (key, (float) velocity / 127.0f);
         }
         else if (status == 0x80 || status == 0x90)
         {
-            logLine ("NoteOff: note=", key);
+            log.noteOff (key);
             soundFont->noteOff (key);
         }
         else if (status == 0xb0 && (key == 123 || key == 120))
@@ -173,18 +186,13 @@ void PianoSynthesizer::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
     }
 
-    const int numSamples = buffer.getNumSamples();
-    const auto interleavedCount = 2 * (size_t) numSamples;
-    if (interleavedBuffer.size() < interleavedCount)
-        interleavedBuffer.resize (interleavedCount);
-
-    soundFont->renderInterleaved (interleavedBuffer.data(), numSamples);
+    soundFont->renderInterleaved (interleavedBuffer.data() + 2 * (size_t) framesRendered, numSamples - framesRendered);
 
     if (audioCheckCounter++ % 500 == 0 && numSamples >= 1)
     {
         const float peak = peakOf (interleavedBuffer.data(), interleavedCount);
         if (peak > 0.001f)
-            logLine ("Audio output level: ", peak);
+            log.outputLevel (peak);
     }
 
     const int numChannels = buffer.getNumChannels();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/PianoSynthLog.h"
 #include "playback/SoundFontSynth.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,9 +14,10 @@ namespace corvanta
 /** The preview's melodic engine: every note event, whatever its channel, plays on the first
     preset of the piano SoundFont, then a room reverb and a fixed gain follow.
 
-    Diagnostic lines beginning "[PianoSynth] " go to standard error, one flushed line each.
-    loadSoundFont and prepareToPlay run on the message thread while no block is processed;
-    processBlock and allNotesOff on the audio thread only.
+    Diagnostic lines beginning "[PianoSynth] " go to standard error through PianoSynthLog, so the
+    audio thread's lines neither wait nor allocate. loadSoundFont and prepareToPlay run on the
+    message thread while no block is processed; processBlock and allNotesOff on the audio thread
+    only.
 */
 class PianoSynthesizer
 {
@@ -58,6 +60,7 @@ public:
 private:
     void setSynthOutput();
 
+    PianoSynthLog& log;
     std::unique_ptr<SoundFontSynth> soundFont;
     juce::dsp::Reverb reverb;
     double sampleRate = 44100.0;

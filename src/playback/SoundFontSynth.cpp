@@ -203,6 +203,8 @@ std::unique_ptr<SoundFontSynth> SoundFontSynth::loadFromFile (const juce::String
     std::unique_ptr<SoundFontSynth> result (new SoundFontSynth (std::move (handles)));
     for (auto& preset : presets)
         result->presetNames.push_back (std::move (preset.name));
+    if (! presets.empty())
+        result->noteOnsPerRender = std::max (1, voicePoolSize / result->measureVoicesPerNote());
     return result;
 }
 
@@ -247,6 +249,32 @@ void SoundFontSynth::setOutput (int sampleRate, float globalGainDb)
     fluid_synth_set_gain (handles->synth, std::isfinite (gain) ? juce::jlimit (0.0f, 10.0f, gain) : 1.0f);
 }
 
+int SoundFontSynth::measureVoicesPerNote()
+{
+    // Every key at a few velocities (zones may split by either), each sounding alone; the
+    // renders in between let FluidSynth free the voices again.
+    auto* synth = handles->synth;
+    int most = 1;
+
+    for (int key = 0; key < 128; ++key)
+    {
+        for (int velocity : { 1, 64, 127 })
+        {
+            const int before = fluid_synth_get_active_voice_count (synth);
+            fluid_synth_noteon (synth, 0, key, velocity);
+            most = std::max (most, fluid_synth_get_active_voice_count (synth) - before);
+            fluid_synth_all_sounds_off (synth, 0);
+            fluid_synth_write_float (synth, chunkFrames, chunk.data(), 0, 2, chunk.data(), 1, 2);
+        }
+    }
+
+    for (int i = 0; i < 4 && fluid_synth_get_active_voice_count (synth) > 0; ++i)
+        fluid_synth_write_float (synth, chunkFrames, chunk.data(), 0, 2, chunk.data(), 1, 2);
+
+    chunk.fill (0.0f);
+    return most;
+}
+
 const char* SoundFontSynth::getPresetName (int presetIndex) const noexcept
 {
     if (presetIndex < 0 || presetIndex >= (int) presetNames.size())
@@ -265,8 +293,8 @@ void SoundFontSynth::noteOn (int key, float velocity)
         return;
     }
 
-    // A burst beyond what the synthesiser can take before its next render is dropped.
-    if (noteOnsSinceRender >= noteOnsPerRender)
+    // Beyond this, FluidSynth has no voice it may take over before the next render.
+    if (! canStartNote())
         return;
     ++noteOnsSinceRender;
 
@@ -318,6 +346,17 @@ void SoundFontSynth::renderInterleaved (float* interleaved, int frames)
         interleaved[2 * i] = nextFrame[0];
         interleaved[2 * i + 1] = nextFrame[1];
     }
+}
+
+int SoundFontSynth::renderUntilNotesCanStart (float* interleaved, int maxFrames)
+{
+    int frames = 0;
+    while (! canStartNote() && frames < maxFrames)
+    {
+        renderInterleaved (interleaved + 2 * frames, 1);
+        ++frames;
+    }
+    return frames;
 }
 
 void SoundFontSynth::renderResampled (float* interleaved, int frames)

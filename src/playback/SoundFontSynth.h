@@ -18,10 +18,11 @@ namespace corvanta
 
     FluidSynth's own reverb and chorus are off and its log is silenced. Its voice pool is fixed
     at far more voices than a preview sounds (voicePoolSize); when it is full, FluidSynth ends
-    its least important voice for the new one. At most noteOnsPerRender note-ons are taken
-    between two renders; a larger burst is cut there. Rates outside the band FluidSynth renders
-    at are met by rendering inside the band and resampling, so the pitch is right at every
-    output rate.
+    its least important voice for the new one. A voice can only be taken over once it has been
+    rendered, so at most getNoteOnsPerRender note-ons fit between two renders; a caller with
+    more in one block renders part of the block first (renderUntilNotesCanStart). Rates outside
+    the band FluidSynth renders at are met by rendering inside the band and resampling, so the
+    pitch is right at every output rate.
 
     Everything but the factory, the destructor and setOutput may run on the audio thread;
     none of it locks or allocates.
@@ -53,8 +54,21 @@ public:
     /** The preset's name, or nullptr when there is no such preset. */
     const char* getPresetName (int presetIndex) const noexcept;
 
-    /** Starts a new voice of preset 0 for the key; a velocity of 0 or less ends the key. */
+    /** Starts a new voice of preset 0 for the key; a velocity of 0 or less ends the key. Past
+        getNoteOnsPerRender note-ons since the last render the note is dropped: see
+        renderUntilNotesCanStart. */
     void noteOn (int key, float velocity);
+
+    /** True while another note-on fits before the next render. */
+    bool canStartNote() const noexcept { return noteOnsSinceRender < noteOnsPerRender; }
+
+    /** Renders frames (interleaved, as renderInterleaved) until note-ons fit again or maxFrames
+        are written; returns the frames written. */
+    int renderUntilNotesCanStart (float* interleaved, int maxFrames);
+
+    /** Note-ons that always fit between two renders: the pool over the most voices one note of
+        preset 0 starts. */
+    int getNoteOnsPerRender() const noexcept { return noteOnsPerRender; }
 
     /** Every voice of the key enters its release. */
     void noteOff (int key);
@@ -72,13 +86,10 @@ public:
     int getVoicePoolSize() const;
 
     // FluidSynth sizes its event and finished-voice queues from the pool it is created with,
-    // and a pool grown later overflows them (voices then never end), so the pool is fixed. Its
-    // maximum, 65535, would cost 700 MB and 1.5 ms per note.
+    // and changing the pool later reallocates on the rendering thread (and a larger one overflows
+    // those queues), so the pool is fixed when the SoundFont is loaded. Every note-on scans the
+    // whole pool: 7 us per note at 1024 voices, 65 us at 4096. The pool takes 14 MB.
     static constexpr int voicePoolSize = 1024;
-
-    // A started voice takes about 50 of the event queue's places (64 per pool voice) until
-    // the next render.
-    static constexpr int noteOnsPerRender = 128;
 
 private:
     struct Handles;
@@ -86,6 +97,7 @@ private:
     explicit SoundFontSynth (std::unique_ptr<Handles>);
     void renderResampled (float* interleaved, int frames);
     void pullSynthFrame();
+    int measureVoicesPerNote();
 
     static constexpr int channelCount = 16;
     // FluidSynth's own block: rendering through a chunk of it tells us when queued events have
@@ -106,6 +118,7 @@ private:
     std::array<float, 2 * chunkFrames> chunk {};
     int chunkRead = 0, chunkFilled = 0;
     int noteOnsSinceRender = 0;
+    int noteOnsPerRender = voicePoolSize;
 
     JUCE_DECLARE_NON_COPYABLE (SoundFontSynth)
 };

@@ -99,13 +99,13 @@ TessaroPlugin::TessaroPlugin()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , clock (&TessaroPlugin::systemClockSeconds)
 {
-    // Room for a dense passage, so the audio thread rarely has to grow these.
-    static constexpr size_t initialCapacity = 256;
-    activeNotes.reserve (initialCapacity);
-    pendingOutput.reserve (initialCapacity);
-    blockOutput.reserve (initialCapacity);
-    startedNotes.reserve (initialCapacity);
-    releases.reserve (initialCapacity);
+    // Sized once, so that no block allocates: a block walks at most maxNoteEventsPerBlock note
+    // events and a loop ends at most activeNotesCapacity held notes.
+    activeNotes.reserve (activeNotesCapacity);
+    pendingOutput.reserve (maxMessagesPerBlock);
+    blockOutput.reserve (maxMessagesPerBlock);
+    startedNotes.reserve (maxNoteEventsPerBlock);
+    releases.reserve (maxNoteEventsPerBlock);
 }
 
 TessaroPlugin::~TessaroPlugin() = default;
@@ -129,14 +129,40 @@ void TessaroPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
-    if (needsAllNotesOff.exchange (false))
-        sendActiveNoteOffsImmediate (midi);
+    blockOutput.clear();
 
-    if (isPlaying.load() && hasSequence.load())
-        advance();
+    {
+        // The audio thread never waits for the message thread: while it holds either lock (a
+        // load, a seek, the timer copying the held notes), this block emits nothing and leaves the
+        // request standing; the next block catches up on the clock.
+        std::unique_lock<std::mutex> sequenceGuard (sequenceLock, std::try_to_lock);
+        if (! sequenceGuard.owns_lock())
+            return;
 
-    const std::lock_guard<std::mutex> lock (pendingOutputLock);
+        std::unique_lock<std::mutex> notesGuard (activeNotesLock, std::try_to_lock);
+        if (! notesGuard.owns_lock())
+            return;
+
+        if (needsAllNotesOff.exchange (false))
+            writeActiveNoteOffs (midi);
+
+        if (isPlaying.load() && hasSequence.load())
+            advance();
+    }
+
     SampleZeroWriter writer (midi);
+    std::unique_lock<std::mutex> pendingGuard (pendingOutputLock, std::try_to_lock);
+
+    // pendingOutput is empty between blocks and the message thread only ever empties it, so when
+    // it holds the lock this block's messages go out as if it had emptied the list afterwards.
+    if (! pendingGuard.owns_lock())
+    {
+        for (const auto& message : blockOutput)
+            writer.add (message);
+        return;
+    }
+
+    pendingOutput.insert (pendingOutput.end(), blockOutput.begin(), blockOutput.end());
 
     for (const auto& message : pendingOutput)
         writer.add (message);
@@ -146,115 +172,109 @@ void TessaroPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void TessaroPlugin::advance()
 {
-    blockOutput.clear();
     startedNotes.clear();
     releases.clear();
 
+    const double storedLength = sequenceLengthSeconds.load();
+    const double len = storedLength > 0.0 ? storedLength : 1.0;
+
+    double offs = firstNoteOffset.load();
+
+    if (! (offs >= 0.0 && offs <= len))
+        offs = 0.0;
+
+    const double now = getClockSeconds();
+    double pos = now - playbackStartTime.load();
+
+    if (! (pos >= 0.0))
+        pos = 0.0;
+
+    if (pos >= len)
     {
-        const std::lock_guard<std::mutex> sequenceGuard (sequenceLock);
+        for (const auto& note : activeNotes)
+            blockOutput.push_back (makeNoteOff (note.channel, note.playedNote));
 
-        const double storedLength = sequenceLengthSeconds.load();
-        const double len = storedLength > 0.0 ? storedLength : 1.0;
+        activeNotes.clear();
 
-        double offs = firstNoteOffset.load();
+        nextEventIndex = 0;
+        playbackStartTime = now - offs;
+        playbackPosition = offs / len;
+        return;
+    }
 
-        if (! (offs >= 0.0 && offs <= len))
-            offs = 0.0;
+    playbackPosition = pos / len;
 
-        const double now = getClockSeconds();
-        double pos = now - playbackStartTime.load();
+    const float scale = velocityScale.load();
+    const int transpose = transposeSemitones.load();
 
-        if (! (pos >= 0.0))
-            pos = 0.0;
+    const int numEvents = playbackSequence.getNumEvents();
+    int index = juce::jmax (0, nextEventIndex.load());
 
-        if (pos >= len)
+    // A passage denser than one block takes goes on in the next blocks.
+    for (int walked = 0; index < numEvents && walked < maxEventsWalkedPerBlock; ++index, ++walked)
+    {
+        if (startedNotes.size() + releases.size() == (size_t) maxNoteEventsPerBlock)
+            break;
+
+        const auto& message = playbackSequence.getEventPointer (index)->message;
+
+        if (message.getTimeStamp() > pos)
+            break;
+
+        if (! isFullChannelMessage (message))
+            continue;
+
+        if (message.isNoteOn())
         {
-            {
-                const std::lock_guard<std::mutex> notesGuard (activeNotesLock);
+            const int channel = message.getChannel();
+            const int note = message.getNoteNumber();
+            const int played = transposeNote (note, transpose);
 
-                for (const auto& note : activeNotes)
-                    blockOutput.push_back (makeNoteOff (note.channel, note.playedNote));
-
-                activeNotes.clear();
-            }
-
-            nextEventIndex = 0;
-            playbackStartTime = now - offs;
-            playbackPosition = offs / len;
+            blockOutput.push_back (makeNoteOn (channel, played, scaleVelocity (message.getVelocity(), scale)));
+            startedNotes.push_back ({ channel, note, played });
         }
-        else
+        else if (message.isNoteOff())
         {
-            playbackPosition = pos / len;
-
-            const float scale = velocityScale.load();
-            const int transpose = transposeSemitones.load();
-
-            const int numEvents = playbackSequence.getNumEvents();
-            int index = juce::jmax (0, nextEventIndex.load());
-
-            for (; index < numEvents; ++index)
-            {
-                const auto& message = playbackSequence.getEventPointer (index)->message;
-
-                if (message.getTimeStamp() > pos)
-                    break;
-
-                if (! isFullChannelMessage (message))
-                    continue;
-
-                if (message.isNoteOn())
-                {
-                    const int channel = message.getChannel();
-                    const int note = message.getNoteNumber();
-                    const int played = transposeNote (note, transpose);
-
-                    blockOutput.push_back (makeNoteOn (channel, played, scaleVelocity (message.getVelocity(), scale)));
-                    startedNotes.push_back ({ channel, note, played });
-                }
-                else if (message.isNoteOff())
-                {
-                    releases.push_back ({ message.getChannel(), message.getNoteNumber() });
-                }
-            }
-
-            nextEventIndex = index;
-
-            const std::lock_guard<std::mutex> notesGuard (activeNotesLock);
-
-            activeNotes.insert (activeNotes.end(), startedNotes.begin(), startedNotes.end());
-
-            for (const auto& release : releases)
-            {
-                auto match = std::find_if (activeNotes.begin(), activeNotes.end(), [&release] (const ActiveNote& n)
-                                           { return n.channel == release.channel && n.sourceNote == release.note; });
-
-                int noteToEnd = 0;
-
-                if (match != activeNotes.end())
-                {
-                    noteToEnd = match->playedNote;
-                    activeNotes.erase (match);
-                }
-                else
-                {
-                    noteToEnd = transposeNote (release.note, transpose);
-                }
-
-                blockOutput.push_back (makeNoteOff (release.channel, noteToEnd));
-            }
+            releases.push_back ({ message.getChannel(), message.getNoteNumber() });
         }
     }
 
-    if (blockOutput.empty())
-        return;
+    nextEventIndex = index;
 
-    const std::lock_guard<std::mutex> pendingGuard (pendingOutputLock);
-    pendingOutput.insert (pendingOutput.end(), blockOutput.begin(), blockOutput.end());
+    // Beyond the held-note list's room a note still sounds; its note-off then ends the
+    // transposed source note, as for any note-off without a match.
+    const size_t room = activeNotes.capacity() - activeNotes.size();
+    activeNotes.insert (activeNotes.end(), startedNotes.begin(), startedNotes.begin() + (std::ptrdiff_t) std::min (room, startedNotes.size()));
+
+    for (const auto& release : releases)
+    {
+        auto match = std::find_if (activeNotes.begin(), activeNotes.end(), [&release] (const ActiveNote& n)
+                                   { return n.channel == release.channel && n.sourceNote == release.note; });
+
+        int noteToEnd = 0;
+
+        if (match != activeNotes.end())
+        {
+            noteToEnd = match->playedNote;
+            activeNotes.erase (match);
+        }
+        else
+        {
+            noteToEnd = transposeNote (release.note, transpose);
+        }
+
+        blockOutput.push_back (makeNoteOff (release.channel, noteToEnd));
+    }
 }
 
 void TessaroPlugin::sendActiveNoteOffsImmediate (juce::MidiBuffer& midi)
 {
     const std::lock_guard<std::mutex> lock (activeNotesLock);
+    writeActiveNoteOffs (midi);
+}
+
+void TessaroPlugin::writeActiveNoteOffs (juce::MidiBuffer& midi)
+{
     SampleZeroWriter writer (midi);
 
     for (const auto& note : activeNotes)
@@ -266,15 +286,27 @@ void TessaroPlugin::sendActiveNoteOffsImmediate (juce::MidiBuffer& midi)
         writer.add (makeAllNotesOff (channel));
 }
 
+int TessaroPlugin::firstEventAtOrAfter (double time) const
+{
+    // The sequence is sorted; a time that is not a number is after every event.
+    auto* first = playbackSequence.begin();
+    auto* found = std::lower_bound (first, playbackSequence.end(), time, [] (const juce::MidiMessageSequence::MidiEventHolder* holder, double t)
+                                    { return ! (holder->message.getTimeStamp() >= t); });
+    return (int) (found - first);
+}
+
 void TessaroPlugin::resetPlayback()
 {
     const double offs = firstNoteOffset.load();
     const double len = sequenceLengthSeconds.load();
 
+    // The message thread is the sequence's only writer, so the search needs no lock.
+    const int index = firstEventAtOrAfter (offs);
+    const int startIndex = index < playbackSequence.getNumEvents() ? index : 0;
+
     const std::lock_guard<std::mutex> lock (sequenceLock);
 
-    const int index = playbackSequence.getNextIndexAtTime (offs);
-    nextEventIndex = index < playbackSequence.getNumEvents() ? index : 0;
+    nextEventIndex = startIndex;
     playbackPosition = len > 0.0 ? offs / len : 0.0;
     playbackStartTime = getClockSeconds() - offs;
 }
@@ -282,12 +314,13 @@ void TessaroPlugin::resetPlayback()
 void TessaroPlugin::seekToFraction (double fraction)
 {
     const double seek = sequenceLengthSeconds.load() * fraction;
+    const int index = firstEventAtOrAfter (seek);
 
     const std::lock_guard<std::mutex> lock (sequenceLock);
 
     playbackStartTime = getClockSeconds() - seek;
     playbackPosition = fraction;
-    nextEventIndex = playbackSequence.getNextIndexAtTime (seek);
+    nextEventIndex = index;
 }
 
 void TessaroPlugin::loadPlaybackSequence (const juce::MidiMessageSequence& sequence,
@@ -343,7 +376,7 @@ void TessaroPlugin::replaceSequence (const juce::MidiMessageSequence& sequence,
             double pos = now - playbackStartTime.load();
             pos = (pos >= 0.0 ? pos : 0.0) + (std::isfinite (*continueWithShift) ? *continueWithShift : 0.0);
             playbackStartTime = now - pos;
-            nextEventIndex = playbackSequence.getNextIndexAtTime (pos);
+            nextEventIndex = firstEventAtOrAfter (pos);
             playbackPosition = pos / (lengthSeconds > 0.0 ? lengthSeconds : 1.0);
         }
         else

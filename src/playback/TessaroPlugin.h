@@ -25,7 +25,12 @@ namespace TessaroDetector
     so that a block running at the same time never overwrites the seek. activeNotesLock guards
     activeNotes (the editor copies the played notes under it). pendingOutputLock guards
     pendingOutput. Order: sequenceLock before activeNotesLock; pendingOutputLock is never held
-    together with another. Outside this class take each lock alone.
+    together with another. Outside this class take each lock alone, and only for a short copy.
+    The audio thread only tries the locks: a block that finds one taken emits nothing, and the
+    next block plays what fell due meanwhile.
+
+    A block allocates nothing: it walks at most maxNoteEventsPerBlock note events (a denser
+    passage goes on in the next blocks) and remembers at most activeNotesCapacity held notes.
 
     Editor. The editor lives in the GUI library, which links this one, so it is created through a
     factory that the application installs once at start-up, before any window asks for it:
@@ -74,8 +79,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Audio thread, inside processBlock: ends every sounding note and sends All Notes Off on
-        channels 1..16, straight into midi at sample position 0. */
+    /** Audio thread: ends every sounding note and sends All Notes Off on channels 1..16,
+        straight into midi at sample position 0. Takes activeNotesLock; processBlock, which only
+        tries it, does the same through its own path. */
     void sendActiveNoteOffsImmediate (juce::MidiBuffer& midi);
 
     /** Message thread: restarts the clock at the first note of the loaded sequence. Leaves
@@ -141,6 +147,14 @@ public:
     std::vector<juce::MidiMessage> pendingOutput;
     std::mutex pendingOutputLock;
 
+    // Room fixed at construction, so that a block never allocates.
+    static constexpr int activeNotesCapacity = 16384;
+    static constexpr int maxNoteEventsPerBlock = 8192;
+    static constexpr int maxEventsWalkedPerBlock = 65536;
+
+    /** The most messages one block writes to its MIDI buffer. */
+    static constexpr int maxMessagesPerBlock = 16 + activeNotesCapacity + maxNoteEventsPerBlock;
+
 private:
     struct Release
     {
@@ -154,6 +168,8 @@ private:
                           double bpm,
                           const juce::String& path,
                           std::optional<double> continueWithShift);
+    void writeActiveNoteOffs (juce::MidiBuffer& midi);
+    int firstEventAtOrAfter (double time) const;
     static EditorFactory& editorFactory();
 
     Clock clock;

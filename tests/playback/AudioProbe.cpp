@@ -71,7 +71,7 @@ double estimateFundamentalHz (const float* samples, int numSamples, double sampl
 std::vector<std::string> CerrCapture::lines() const
 {
     std::vector<std::string> result;
-    std::istringstream in (captured.str());
+    std::istringstream in (text());
     for (std::string line; std::getline (in, line);)
         result.push_back (line);
     return result;

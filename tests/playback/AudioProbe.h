@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/PianoSynthLog.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <iostream>
@@ -20,15 +22,24 @@ bool allFinite (const juce::AudioBuffer<float>& buffer);
     maxHz. */
 double estimateFundamentalHz (const float* samples, int numSamples, double sampleRate, double minHz = 50.0, double maxHz = 2000.0);
 
-/** The text written to std::cerr while it lives. */
+/** The text written to std::cerr while it lives, the piano's queued lines included (they are
+    written out before the capture starts, ends or is read). */
 class CerrCapture
 {
 public:
     CerrCapture()
-        : previous (std::cerr.rdbuf (captured.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf (previous); }
+        : previous ((PianoSynthLog::instance().flush(), std::cerr.rdbuf (captured.rdbuf()))) {}
+    ~CerrCapture()
+    {
+        PianoSynthLog::instance().flush();
+        std::cerr.rdbuf (previous);
+    }
 
-    std::string text() const { return captured.str(); }
+    std::string text() const
+    {
+        PianoSynthLog::instance().flush();
+        return captured.str();
+    }
     std::vector<std::string> lines() const;
 
 private:
