@@ -354,29 +354,28 @@ TEST (PianoSynthesizer, LevelLineIsWrittenEveryFiveHundredthRenderedBlockWhenAud
     EXPECT_EQ (levelLines() - before, 2);
 }
 
-TEST (PianoSynthesizer, ThousandsOfNotesSoundWithinTheVoicePoolAndAllEnd)
+TEST (PianoSynthesizer, EveryNoteOnOfABurstIsTakenAndEveryVoiceEnds)
 {
     PianoRig rig;
     auto* font = rig.piano.getSoundFont();
+    const int voicesPerNote = SoundFontSynth::voicePoolSize / font->getNoteOnsPerRender();
 
-    // Spread over blocks, hundreds of notes sound at once.
-    for (int block = 0; block < 10; ++block)
-    {
-        juce::MidiBuffer midi;
-        for (int i = 0; i < 100; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 21 + (block * 100 + i) % 88, (juce::uint8) 100), 0);
-        rig.render (512, midi);
-    }
-    EXPECT_GT (font->getActiveVoiceCount(), 256);
-    EXPECT_LE (font->getActiveVoiceCount(), SoundFontSynth::voicePoolSize);
+    // Far more note-ons in one block than the synthesiser takes before a render.
+    juce::MidiBuffer chord;
+    for (int i = 0; i < 1000; ++i)
+        chord.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 21 + i / 16, (juce::uint8) 100), 0);
+    rig.render (512, chord);
+    EXPECT_EQ (font->getActiveVoiceCount(), std::min (SoundFontSynth::voicePoolSize, 1000 * voicesPerNote));
 
-    // A burst far beyond what one render takes in: cut, nothing broken.
+    // Beyond the pool, new notes take over older voices: the pool stays full, nothing breaks.
     juce::MidiBuffer burst;
     for (int i = 0; i < 3000; ++i)
         burst.addEvent (juce::MidiMessage::noteOn (1, 21 + i % 88, (juce::uint8) 100), 0);
     rig.render (512, burst);
     rig.render (512);
+    EXPECT_EQ (font->getActiveVoiceCount(), SoundFontSynth::voicePoolSize);
     EXPECT_TRUE (allFinite (rig.buffer));
+    EXPECT_EQ (countMatching (rig.log.lines(), R"(\[PianoSynth\] NoteOn: note=[0-9]+ vel=100)"), 4000);
 
     // The lowest keys have releases of several seconds.
     rig.piano.allNotesOff();

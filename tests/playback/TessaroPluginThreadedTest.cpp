@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using corvanta::test::addNote;
@@ -150,4 +153,67 @@ TEST (TessaroPluginThreaded, MessageThreadCallsDuringAudioBlocks)
 
     const std::lock_guard<std::mutex> lock (player.activeNotesLock);
     EXPECT_TRUE (player.activeNotes.empty());
+}
+
+// Whichever lock the message thread holds, and however long, the audio thread's blocks go on;
+// what fell due meanwhile comes out once the lock is free.
+TEST (TessaroPluginThreaded, BlocksNeverWaitForALockTheMessageThreadHolds)
+{
+    TessaroDetector::TessaroPlugin player;
+    std::atomic<double> now { 0.0 };
+    player.setClock ([&now]
+                     { return now.load(); });
+
+    juce::MidiMessageSequence sequence;
+    for (int i = 0; i < 100; ++i)
+        addNote (sequence, 1, 40 + i % 40, 100, i * 0.01, i * 0.01 + 0.005);
+    player.loadPlaybackSequence (sequence, 2.0, 120.0, "/music/held.mid");
+    player.resetPlayback();
+    player.isPlaying = true;
+
+    const auto runBlocks = [&player, &now] (int blocks)
+    {
+        return std::async (std::launch::async, [&player, &now, blocks]
+                           {
+                               int noteOns = 0;
+                               juce::AudioBuffer<float> buffer (2, 64);
+                               for (int block = 0; block < blocks; ++block)
+                               {
+                                   juce::MidiBuffer midi;
+                                   now = now.load() + 0.001;
+                                   player.processBlock (buffer, midi);
+                                   for (const auto metadata : midi)
+                                       noteOns += metadata.getMessage().isNoteOn() ? 1 : 0;
+                               }
+                               return noteOns; });
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::mutex& lock;
+        bool blocksEmitNotes;
+    };
+
+    const Case cases[] = { { "sequenceLock", player.sequenceLock, false },
+                           { "activeNotesLock", player.activeNotesLock, false },
+                           { "pendingOutputLock", player.pendingOutputLock, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        player.needsAllNotesOff = true;
+        player.resetPlayback();
+
+        int heldNoteOns = 0;
+        {
+            const std::lock_guard<std::mutex> held (c.lock);
+            auto blocks = runBlocks (200);
+            ASSERT_EQ (blocks.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "a block waited for the lock";
+            heldNoteOns = blocks.get();
+        }
+
+        EXPECT_EQ (heldNoteOns > 0, c.blocksEmitNotes);
+        EXPECT_GT (runBlocks (10).get() + heldNoteOns, 0);
+    }
 }

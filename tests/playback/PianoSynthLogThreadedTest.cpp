@@ -1,0 +1,165 @@
+#include "AudioProbe.h"
+#include "playback/PianoSynthesizer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <regex>
+#include <thread>
+
+namespace corvanta::test
+{
+namespace
+{
+    const juce::File systemSoundFont ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+    std::vector<std::string> withoutLevelLines (std::vector<std::string> lines)
+    {
+        lines.erase (std::remove_if (lines.begin(), lines.end(), [] (const std::string& line)
+                                     { return line.rfind ("[PianoSynth] Audio output level: ", 0) == 0; }),
+                     lines.end());
+        return lines;
+    }
+
+    /** Standard error on a terminal that stops taking text until it is opened. */
+    class GatedText : public std::stringbuf
+    {
+    public:
+        void open()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            isOpen = true;
+            opened.notify_all();
+        }
+
+    protected:
+        std::streamsize xsputn (const char* text, std::streamsize count) override
+        {
+            waitUntilOpen();
+            return std::stringbuf::xsputn (text, count);
+        }
+
+        int_type overflow (int_type c) override
+        {
+            waitUntilOpen();
+            return std::stringbuf::overflow (c);
+        }
+
+    private:
+        void waitUntilOpen()
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            opened.wait (lock, [this]
+                         { return isOpen; });
+        }
+
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool isOpen = false;
+    };
+} // namespace
+
+TEST (PianoSynthLogThreaded, AudioAndMessageThreadLinesKeepTheirOrder)
+{
+    CerrCapture log;
+    PianoSynthesizer piano;
+    piano.prepareToPlay (44100.0, 128);
+    piano.loadSoundFontFrom (systemSoundFont, {});
+    ASSERT_TRUE (piano.hasSoundFont());
+    const auto before = log.lines().size();
+
+    // Each round's block is queued on an audio thread, then the message thread prepares the
+    // piano: its line must follow the block's lines, however late the writer gets to them.
+    std::vector<std::string> expected;
+    for (int round = 0; round < 40; ++round)
+    {
+        const int key = 40 + round;
+        std::thread audio ([&]
+                           {
+                               juce::AudioBuffer<float> buffer (2, 128);
+                               buffer.clear();
+                               auto midi = midiOf ({ juce::MidiMessage::noteOn (1, key, (juce::uint8) 90) });
+                               piano.processBlock (buffer, midi); });
+        audio.join();
+        piano.prepareToPlay (44100.0, 128);
+
+        expected.push_back ("processBlock");
+        expected.push_back ("[PianoSynth] NoteOn: note=" + std::to_string (key) + " vel=90");
+        expected.push_back ("[PianoSynth] prepareToPlay called with sampleRate=44100 bufferSize=128");
+        expected.push_back ("[PianoSynth] Setting TSF output to sampleRate=44100");
+    }
+
+    auto lines = log.lines();
+    lines.erase (lines.begin(), lines.begin() + (long) before);
+    lines = withoutLevelLines (lines);
+    ASSERT_EQ (lines.size(), expected.size());
+
+    const std::regex call (R"(\[PianoSynth\] processBlock call #([0-9]+) with 1 MIDI messages)");
+    long long previousCall = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        std::smatch match;
+        if (expected[i] == "processBlock")
+        {
+            ASSERT_TRUE (std::regex_match (lines[i], match, call)) << lines[i];
+            EXPECT_GT (std::stoll (match[1]), previousCall);
+            previousCall = std::stoll (match[1]);
+        }
+        else
+        {
+            EXPECT_EQ (lines[i], expected[i]);
+        }
+    }
+}
+
+TEST (PianoSynthLogThreaded, AStalledStandardErrorNeverStallsTheAudioThreadAndLosesNoLine)
+{
+    CerrCapture quiet;
+    PianoSynthesizer piano;
+    piano.prepareToPlay (44100.0, 64);
+    piano.loadSoundFontFrom (systemSoundFont, {});
+    ASSERT_TRUE (piano.hasSoundFont());
+    PianoSynthLog::instance().flush();
+
+    GatedText terminal;
+    auto* previous = std::cerr.rdbuf (&terminal);
+
+    constexpr int blocks = 1500; // 4500 lines, within the queue
+    auto audio = std::async (std::launch::async, [&]
+                             {
+                                 juce::AudioBuffer<float> buffer (2, 64);
+                                 for (int block = 0; block < blocks; ++block)
+                                 {
+                                     buffer.clear();
+                                     auto midi = midiOf ({ juce::MidiMessage::noteOn (1, 30 + block % 60, (juce::uint8) 100),
+                                                           juce::MidiMessage::noteOff (1, 30 + block % 60) });
+                                     piano.processBlock (buffer, midi);
+                                 } });
+
+    const bool finished = audio.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
+    terminal.open();
+    audio.wait();
+    PianoSynthLog::instance().flush();
+    std::cerr.rdbuf (previous);
+
+    EXPECT_TRUE (finished) << "the audio thread waited for standard error";
+    EXPECT_EQ (PianoSynthLog::instance().getDroppedLineCount(), 0);
+
+    std::istringstream in (terminal.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline (in, line);)
+        lines.push_back (line);
+    lines = withoutLevelLines (lines);
+
+    ASSERT_EQ (lines.size(), 3u * blocks);
+    for (int block = 0; block < blocks; block += 250)
+    {
+        SCOPED_TRACE (block);
+        const auto key = std::to_string (30 + block % 60);
+        EXPECT_EQ (lines[3 * (size_t) block + 1], "[PianoSynth] NoteOn: note=" + key + " vel=100");
+        EXPECT_EQ (lines[3 * (size_t) block + 2], "[PianoSynth] NoteOff: note=" + key);
+    }
+}
+} // namespace corvanta::test
