@@ -92,6 +92,10 @@ public:
     void loadLibraries();
     void scanLibrary (size_t libraryIndex);
 
+    /** Where "+ Add Library" opens its chooser: the user's music folder when it exists,
+        else the home folder. */
+    static juce::File libraryChooserFolder();
+
     /** The sidebar row clicked: shows that library view, filters and saves the UI state. */
     void selectLibraryView (int viewIndex);
 

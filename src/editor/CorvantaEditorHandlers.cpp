@@ -198,11 +198,18 @@ void CorvantaEditor::toggleExpanded()
     repaint();
 }
 
+juce::File CorvantaEditor::libraryChooserFolder()
+{
+    // A music folder that does not exist would open JUCE's own chooser on nothing, with
+    // Open greyed out.
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 void CorvantaEditor::addLibrary()
 {
-    libraryChooser = std::make_unique<juce::FileChooser> ("Select MIDI Library Folder",
-                                                          juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                          "");
+    // The desktop's own chooser (zenity or kdialog) where one is installed, else JUCE's.
+    libraryChooser = std::make_unique<juce::FileChooser> ("Select MIDI Library Folder", libraryChooserFolder(), "", true);
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
     libraryChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
                                  { catalogue.addLibraryFolder (chooser.getResult()); });

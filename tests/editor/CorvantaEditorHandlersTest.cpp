@@ -352,4 +352,38 @@ TEST (CorvantaEditorHandlers, SeekWithNothingLoadedDoesNothing)
     EXPECT_FALSE (editor.isPlaying);
     EXPECT_FALSE (h.player->isPlaying);
 }
+TEST (CorvantaEditorHandlers, AddLibraryChooserOpensInAFolderThatExists)
+{
+    TempHome home;
+    const auto music = home.folder().getChildFile ("Music");
+    const auto userDirs = home.folder().getChildFile (".config/user-dirs.dirs");
+    userDirs.getParentDirectory().createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        const char* userDirsText; // nullptr: no user-dirs file
+        bool createMusic;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "no music folder", nullptr, false, home.folder() },
+        { "the music folder", nullptr, true, music },
+        { "the configured music folder", "XDG_MUSIC_DIR=\"$HOME/Musik\"\n", true, home.folder().getChildFile ("Musik") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        userDirs.deleteFile();
+        if (c.userDirsText != nullptr)
+            userDirs.replaceWithText (c.userDirsText);
+        if (c.createMusic)
+        {
+            music.createDirectory();
+            home.folder().getChildFile ("Musik").createDirectory();
+        }
+        EXPECT_EQ (CorvantaEditor::libraryChooserFolder(), c.expected);
+        EXPECT_TRUE (CorvantaEditor::libraryChooserFolder().isDirectory());
+    }
+}
 } // namespace corvanta::test
