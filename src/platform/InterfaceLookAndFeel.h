@@ -22,6 +22,9 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
+    /** Every pop-up menu repaints what lay under it once it closes (ClosedMenuRepainter). */
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
+
     /** Makes lookAndFeel (or JUCE's own, for nullptr) the default and drops the typefaces
         resolved before, so fonts made earlier pick up the new one. */
     static void setAsDefault (juce::LookAndFeel* lookAndFeel);
