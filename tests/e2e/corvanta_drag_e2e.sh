@@ -63,10 +63,7 @@ with open(f"{stores}/uistate.json", "w") as f:
 PY
 
 # No window manager: the drop target places itself, and the program needs none to drag.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-waitFor 10 test -s "$work/display" || { log "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+startXvfb
 
 dropped="$out/dropped.txt"
 : >"$dropped"
@@ -80,18 +77,6 @@ waitFor 15 test -s "$dropped.ready" || { log "the drop target did not show"; cat
 app_pid=$!
 pids+=("$app_pid")
 
-current=""
-browserWindow() # the program's 1200-wide window, once its geometry held for 0.3 s
-{
-    kill -0 "$app_pid" 2>/dev/null || return 0
-    local candidate first
-    candidate=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Corvanta$' 2>/dev/null | tail -n 1) || true
-    [ -n "$candidate" ] || return 1
-    first=$(geometry "$candidate")
-    sleep 0.3
-    current=$(geometry "$candidate")
-    [ -n "$current" ] && [ "$current" = "$first" ] && [ "$(cut -d' ' -f3 <<<"$current")" = 1200 ]
-}
 waitFor 30 browserWindow || true
 kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$out/drag-corvanta.log"; exit 1; }
 read -r win_x win_y _ win_h <<<"$current"

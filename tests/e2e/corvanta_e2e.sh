@@ -56,14 +56,9 @@ printf 'pcm.!default pulse\nctl.!default pulse\n' >"$HOME/.asoundrc"
 
 #---------------------------------------------------------------------------------------------
 # Display, window manager, sound server.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-waitFor 10 test -s "$work/display" || { log "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+startXvfb
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-waitFor 10 wmctrl -m >/dev/null 2>&1 || { log "openbox did not start"; exit 1; }
+startOpenbox
 
 sink=corvanta_e2e
 cat >"$work/pulse.pa" <<EOF

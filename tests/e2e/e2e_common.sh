@@ -34,3 +34,36 @@ geometry()
     xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {if (w != "") print x, y, w, h}'
 }
+
+# startXvfb: a private X server of 1600 by 1000 pixels; exports its DISPLAY.
+startXvfb()
+{
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    waitFor 10 test -s "$work/display" || { log "Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# startOpenbox: a window manager without a compositor on DISPLAY.
+startOpenbox()
+{
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    waitFor 10 wmctrl -m >/dev/null 2>&1 || { log "openbox did not start"; exit 1; }
+}
+
+# browserWindow: succeeds once the program app_pid shows its 1200-wide window and the
+# window's geometry held for 0.3 s, leaving it in `current` ("x y width height"); also
+# succeeds, with `current` stale, when the program has gone.
+current=""
+browserWindow()
+{
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    local candidate first
+    candidate=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Corvanta$' 2>/dev/null | tail -n 1) || true
+    [ -n "$candidate" ] || return 1
+    first=$(geometry "$candidate")
+    sleep 0.3
+    current=$(geometry "$candidate")
+    [ -n "$current" ] && [ "$current" = "$first" ] && [ "$(cut -d' ' -f3 <<<"$current")" = 1200 ]
+}
