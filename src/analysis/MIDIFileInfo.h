@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "analysis/MidiTempo.h"
 
 namespace corvanta
 {
@@ -8,6 +8,9 @@ namespace corvanta
     A plain value type that is copied freely; the field order is the store's. */
 struct MIDIFileInfo
 {
+    /** What the key, instrument and mood hold when nothing was found for them. */
+    static constexpr const char* noneText = "---";
+
     juce::String fileName;
     juce::String fullPath;
     juce::String key;
@@ -15,10 +18,10 @@ struct MIDIFileInfo
     juce::String libraryName;
     double duration = 0.0;
     double durationBeats = 0.0;
-    double bpm = 120.0;
+    double bpm = midiTempo::defaultBpm;
     juce::int64 fileSize = 0;
-    juce::String instrument { "---" };
-    juce::String mood { "---" };
+    juce::String instrument { noneText };
+    juce::String mood { noneText };
     juce::StringArray tags;
     bool analyzed = false;
     bool analyzing = false;

@@ -131,7 +131,7 @@ namespace
             }
         }
 
-        return "---";
+        return MIDIFileInfo::noneText;
     }
 
     void setLength (MIDIFileInfo& record, const juce::MidiFile& file, const TempoMap& tempoMap)

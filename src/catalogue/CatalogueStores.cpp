@@ -196,7 +196,7 @@ namespace
 
                                     const auto fileName = element[k.fileName].toString();
                                     const auto key = element[k.key].toString();
-                                    if (key.isEmpty() || key == "---")
+                                    if (key.isEmpty() || key == MIDIFileInfo::noneText)
                                         fact.key = extractKeyFromFilename (fileName);
                                     if (! hasStoredTags (element))
                                         fact.tags = extractTagsFromFilename (fileName); });

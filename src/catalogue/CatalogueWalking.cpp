@@ -242,7 +242,7 @@ void Catalogue::walkStep()
             record.libraryName = library.name;
             record.key = extractKeyFromFilename (record.fileName);
             if (record.key.isEmpty())
-                record.key = "---";
+                record.key = MIDIFileInfo::noneText;
             record.tags = extractTagsFromFilename (record.fileName);
 
             appendRecord (std::move (record));

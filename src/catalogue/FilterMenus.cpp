@@ -403,7 +403,7 @@ FilterMenu buildKeyFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
 
     Census relatives, keys;
     EntryByAddress relativeEntries, keyEntries, tagEntries;
-    static constexpr std::string_view undetermined = "---";
+    static constexpr std::string_view undetermined = MIDIFileInfo::noneText;
     const auto determined = [] (std::string_view text)
     { return ! text.empty() && text != undetermined; };
 

@@ -75,7 +75,7 @@ namespace
 
 int getKeyOrder (const juce::String& key)
 {
-    if (key == "---")
+    if (key == MIDIFileInfo::noneText)
         return unrankedKey;
 
     for (const auto& note : noteRanks)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/MidiTempo.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueHost.h"
 #include "editor/DragToDAWButton.h"
@@ -141,7 +142,7 @@ public:
 
     bool fileLoaded = false;
     bool isQuantized = false;
-    double previewBpm = 120.0;
+    double previewBpm = midiTempo::defaultBpm;
     double previewLengthSeconds = 0.0;
     double previewProgress = 0.0;
     juce::MidiFile previewMidiFile;

@@ -27,12 +27,6 @@ DrumSynthesizer::DrumSynthesizer()
 DrumSynthesizer::DrumSynthesizer (std::uint32_t noiseSeed)
     : noiseGenerator (noiseSeed) {}
 
-void DrumSynthesizer::setNoiseSeed (std::uint32_t noiseSeed)
-{
-    noiseGenerator.seed (noiseSeed);
-    noiseDistribution.reset();
-}
-
 void DrumSynthesizer::prepareToPlay (double newSampleRate)
 {
     // A rate of 0 would give every voice an infinite phase step.

@@ -43,8 +43,6 @@ public:
     /** Seeds the noise generator with a fixed value, for repeatable output. */
     explicit DrumSynthesizer (std::uint32_t noiseSeed);
 
-    void setNoiseSeed (std::uint32_t noiseSeed);
-
     /** Stores the rate, cuts every voice and prepares the reverb. */
     void prepareToPlay (double newSampleRate);
 

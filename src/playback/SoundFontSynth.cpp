@@ -395,9 +395,4 @@ int SoundFontSynth::getActiveVoiceCount() const
 {
     return fluid_synth_get_active_voice_count (handles->synth);
 }
-
-int SoundFontSynth::getVoicePoolSize() const
-{
-    return fluid_synth_get_polyphony (handles->synth);
-}
 } // namespace corvanta

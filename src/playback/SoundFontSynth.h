@@ -82,9 +82,6 @@ public:
     /** Voices currently sounding, releases included. */
     int getActiveVoiceCount() const;
 
-    /** The current size of the voice pool. */
-    int getVoicePoolSize() const;
-
     // FluidSynth sizes its event and finished-voice queues from the pool it is created with,
     // and changing the pool later reallocates on the rendering thread (and a larger one overflows
     // those queues), so the pool is fixed when the SoundFont is loaded. Every note-on scans the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/MidiTempo.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -132,7 +134,7 @@ public:
     std::atomic<double> playbackStartTime { 0.0 };
     std::atomic<int> nextEventIndex { 0 };
     std::atomic<double> sequenceLengthSeconds { 0.0 };
-    std::atomic<double> sequenceBpm { 120.0 };
+    std::atomic<double> sequenceBpm { corvanta::midiTempo::defaultBpm };
     std::atomic<double> firstNoteOffset { 0.0 };
     std::atomic<float> velocityScale { 1.0f };
     std::atomic<int> transposeSemitones { 0 };
