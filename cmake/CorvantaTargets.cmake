@@ -1,7 +1,8 @@
 # Helpers that keep the per-directory targets short.
 
+# JUCE's recommended warnings, on our own code only (JUCE's headers are system headers here).
 function (corvanta_warnings target)
-    target_compile_options (${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_link_libraries (${target} PRIVATE juce::juce_recommended_warning_flags)
 endfunction()
 
 # corvanta_layer (name source... [EXCLUDING file...] [dependency...]): a static library of

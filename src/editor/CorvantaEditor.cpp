@@ -45,10 +45,10 @@ namespace
     }
 } // namespace
 
-CorvantaEditor::CorvantaEditor (juce::AudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
+CorvantaEditor::CorvantaEditor (juce::AudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
     , catalogue (static_cast<CatalogueHost&> (*this))
-    , pluginProcessor (dynamic_cast<TessaroDetector::TessaroPlugin*> (&processor))
+    , pluginProcessor (dynamic_cast<TessaroDetector::TessaroPlugin*> (&owner))
 {
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);

@@ -51,7 +51,7 @@ public:
     static constexpr int spinnerPhases = 8;
     static constexpr int defaultVelocityPercent = 100;
 
-    explicit CorvantaEditor (juce::AudioProcessor& processor);
+    explicit CorvantaEditor (juce::AudioProcessor& owner);
     ~CorvantaEditor() override;
 
     void paint (juce::Graphics& g) override;

@@ -210,8 +210,8 @@ void CorvantaEditor::addLibrary()
 {
     // The desktop's own chooser (zenity or kdialog) where one is installed, else JUCE's.
     libraryChooser = std::make_unique<juce::FileChooser> ("Select MIDI Library Folder", libraryChooserFolder(), "", true);
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
-    libraryChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
+    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+    libraryChooser->launchAsync (chooserFlags, [this] (const juce::FileChooser& chooser)
                                  { catalogue.addLibraryFolder (chooser.getResult()); });
 }
 

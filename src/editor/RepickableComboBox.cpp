@@ -4,8 +4,8 @@ namespace corvanta
 {
 void RepickableComboBox::showPopup()
 {
-    auto* label = findLabel();
-    if (getNumItems() == 0 || label == nullptr)
+    auto* shownLabel = findLabel();
+    if (getNumItems() == 0 || shownLabel == nullptr)
     {
         juce::ComboBox::showPopup();
         return;
@@ -23,7 +23,7 @@ void RepickableComboBox::showPopup()
 
     auto& lf = getLookAndFeel();
     menu.setLookAndFeel (&lf);
-    menu.showMenuAsync (lf.getOptionsForComboBoxPopupMenu (*this, *label),
+    menu.showMenuAsync (lf.getOptionsForComboBoxPopupMenu (*this, *shownLabel),
                         [box = juce::Component::SafePointer<RepickableComboBox> (this)] (int result)
                         {
                             if (box != nullptr)
@@ -51,8 +51,8 @@ void RepickableComboBox::itemPicked (int itemId)
 juce::Label* RepickableComboBox::findLabel() const
 {
     for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
+        if (auto* found = dynamic_cast<juce::Label*> (child))
+            return found;
     return nullptr;
 }
 } // namespace corvanta

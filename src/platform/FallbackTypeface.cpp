@@ -21,8 +21,8 @@ namespace
     }
 } // namespace
 
-FallbackTypeface::FallbackTypeface (const juce::String& name, const juce::String& style, std::vector<juce::Typeface::Ptr> facesToUse, FaceFinder finder)
-    : juce::Typeface (name, style)
+FallbackTypeface::FallbackTypeface (const juce::String& typefaceName, const juce::String& typefaceStyle, std::vector<juce::Typeface::Ptr> facesToUse, FaceFinder finder)
+    : juce::Typeface (typefaceName, typefaceStyle)
     , findFace (std::move (finder))
 {
     jassert (! facesToUse.empty() && facesToUse.front() != nullptr);

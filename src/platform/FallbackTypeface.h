@@ -24,7 +24,7 @@ public:
     /** faces must hold at least one typeface; the first is the main one. findFace, when set,
         is asked once per character that no face has so far, and the face it gives joins the
         list (at most maxFaces in all). */
-    FallbackTypeface (const juce::String& name, const juce::String& style, std::vector<juce::Typeface::Ptr> faces, FaceFinder findFace = {});
+    FallbackTypeface (const juce::String& typefaceName, const juce::String& typefaceStyle, std::vector<juce::Typeface::Ptr> faces, FaceFinder findFace = {});
 
     static constexpr size_t maxFaces = 32;
 

@@ -112,10 +112,10 @@ TessaroPlugin::~TessaroPlugin() = default;
 
 const juce::String TessaroPlugin::getName() const { return "Corvanta"; }
 
-void TessaroPlugin::prepareToPlay (double sampleRate, int blockSize)
+void TessaroPlugin::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    currentBlockSize = blockSize;
+    currentBlockSize = samplesPerBlock;
 }
 
 void TessaroPlugin::releaseResources()

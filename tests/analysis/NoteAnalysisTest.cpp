@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P (
         KeyCase { "C E G", { 60, 64, 67 }, "C Major Pent", "C/Am", "Joyful" },
         KeyCase { "white keys and two F sharps", { 60, 62, 64, 65, 67, 69, 71, 66, 78 }, "G Bebop Dom", "G/Em", "Mysterious" },
         KeyCase { "C natural minor", { 60, 62, 63, 65, 67, 68, 70 }, "C Minor (Maj 6th)", "D#/Cm", "Intense" }),
-    [] (const auto& info)
+    [] (const auto& testInfo)
     {
-        return juce::String (info.param.description).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
+        return juce::String (testInfo.param.description).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
     });
 
 TEST_F (NoteAnalysis, NotesWithinTwentyMillisecondsFormOneGroup)
@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P (
         TempoCase { "lastTrackWins", { { 1000000 }, {}, { 600000, 400000 } }, 100.0, "Happy" },
         TempoCase { "zeroTempoCountsAsAbsent", { { 1000000 }, { 0 } }, 60.0, "Peaceful" },
         TempoCase { "zeroThenRealTempo", { { 0, 400000 } }, 150.0, "Joyful" }),
-    [] (const auto& info)
-    { return std::string (info.param.description); });
+    [] (const auto& testInfo)
+    { return std::string (testInfo.param.description); });
 
 TEST_F (NoteAnalysis, UnroundedTempoGivesRoundedTagEvenWhenTheNameGaveIt)
 {

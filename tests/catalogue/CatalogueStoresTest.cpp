@@ -490,7 +490,9 @@ TEST_F (CatalogueStores, LoadingLibrariesAndCacheFollowsEveryReadRule)
         catalogue->loadLibraries();
         c.check (*catalogue);
         if (! catalogue->libraries.empty())
+        {
             EXPECT_EQ (host.calls.back(), "repaintLibraries");
+        }
     }
 }
 
@@ -533,10 +535,14 @@ TEST_F (CatalogueStores, StoresThatCouldNotBeReadAreCopiedBeforeTheyAreReplaced)
 
         EXPECT_EQ (store ("libraries.json.bak").existsAsFile(), c.librariesKept);
         if (c.librariesKept)
+        {
             EXPECT_EQ (store ("libraries.json.bak").loadFileAsString(), c.libraries);
+        }
         EXPECT_EQ (store ("filecache.json.bak").existsAsFile(), c.cacheKept);
         if (c.cacheKept)
+        {
             EXPECT_EQ (store ("filecache.json.bak").loadFileAsString(), c.cache);
+        }
     }
 }
 

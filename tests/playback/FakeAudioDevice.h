@@ -47,8 +47,8 @@ private:
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    FakeAudioDeviceType (double rate, int blockSize)
-        : juce::AudioIODeviceType ("Fake"), rate (rate), blockSize (blockSize) {}
+    FakeAudioDeviceType (double deviceRate, int deviceBlockSize)
+        : juce::AudioIODeviceType ("Fake"), rate (deviceRate), blockSize (deviceBlockSize) {}
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
