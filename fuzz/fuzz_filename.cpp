@@ -26,6 +26,8 @@ juce::String oneCharacterPerByte (const uint8_t* data, size_t size)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto* bytes = reinterpret_cast<const char*> (data);

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const std::string path = "/tmp/corvanta-fuzz-" + std::to_string (::getpid()) + ".mid";

@@ -477,7 +477,7 @@ void MIDINoteViewer::mouseMove (const juce::MouseEvent& event)
             const auto top = rowTop (message.getNoteNumber(), minNote, rh);
 
             if (pos.x >= x && pos.x <= x + std::max (length * pps, (double) minBarWidth)
-                && pos.y >= top && pos.y < top + rh)
+                && (float) pos.y >= top && (float) pos.y < top + rh)
                 found = message.getNoteNumber();
         }
     }

@@ -4,6 +4,9 @@
 
 namespace corvanta
 {
+// GoogleTest finds the printer by argument-dependent lookup, so it lives in our namespace.
+void PrintTo (const FilterMenuEntry& entry, std::ostream* out);
+
 void PrintTo (const FilterMenuEntry& entry, std::ostream* out)
 {
     *out << (int) entry.kind << " " << entry.id << " \"" << entry.text << "\"";
