@@ -68,6 +68,19 @@ TEST (KeyDetection, TieGoesToLowestRootThenEarliestRow)
     EXPECT_EQ (silent.score, 0);
 }
 
+TEST (KeyDetection, ANoteOutsideTheScaleCostsItsCount)
+{
+    // C major pentatonic and one C#. Free of charge, the C# would leave C Major Pent on
+    // 2 x 5 + 10 = 20, first among the equals; costing 1 it scores 19, and G Arabic, which
+    // holds all six notes, wins with 2 x 6 + (10 x 6) / 7 = 20.
+    corvanta::keyDetection::PitchClassCounts counts {};
+    for (int pc : { 0, 1, 2, 4, 7, 9 })
+        counts[(size_t) pc] = 1;
+    const auto match = corvanta::keyDetection::findBestKey (counts);
+    EXPECT_EQ (match.keyName(), "G Arabic");
+    EXPECT_EQ (match.score, 20);
+}
+
 TEST (ScaleTable, TwentySixRowsEachWithItsRoot)
 {
     const auto names = corvanta::scales::names();

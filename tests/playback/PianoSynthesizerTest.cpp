@@ -274,19 +274,52 @@ TEST (PianoSynthesizer, AllNotesOffReleasesHeldNotesWhileHeldOnesKeepSounding)
     const auto chord = []
     { return midiOf ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) }); };
 
-    PianoRig held, released, controller;
+    PianoRig held, released;
     held.render (512, chord());
     released.render (512, chord());
-    controller.render (512, chord());
     released.piano.allNotesOff();
-    controller.render (512, midiOf ({ juce::MidiMessage::controllerEvent (4, 123, 0) }));
-
     held.renderSeconds (2.0, 44100.0);
     released.renderSeconds (2.0, 44100.0);
-    controller.renderSeconds (2.0, 44100.0);
     EXPECT_GT (held.piano.getSoundFont()->getActiveVoiceCount(), 0);
     EXPECT_EQ (released.piano.getSoundFont()->getActiveVoiceCount(), 0);
-    EXPECT_EQ (controller.piano.getSoundFont()->getActiveVoiceCount(), 0);
+
+    // All Notes Off (123) and All Sound Off (120) release every voice, on any channel; Reset
+    // All Controllers (121) is no release.
+    const struct
+    {
+        int controller;
+        bool releases;
+    } cases[] { { 123, true }, { 120, true }, { 121, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.controller);
+        PianoRig rig;
+        rig.render (512, chord());
+        rig.render (512, midiOf ({ juce::MidiMessage::controllerEvent (4, c.controller, 0) }));
+        rig.renderSeconds (2.0, 44100.0);
+        EXPECT_EQ (rig.piano.getSoundFont()->getActiveVoiceCount() == 0, c.releases);
+    }
+}
+
+TEST (PianoSynthesizer, MidiVelocityReachesTheSynthesiserAsItsShareOf127)
+{
+    // The same note started by a MIDI note-on and straight on the synthesiser with the
+    // velocity as a fraction of 127 must render the same samples, reverb and gain included.
+    for (const int velocity : { 1, 64, 100, 126, 127 })
+    {
+        SCOPED_TRACE (velocity);
+        PianoRig fromMidi, direct;
+        fromMidi.render (512, midiOf ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) velocity) }));
+        direct.piano.getSoundFont()->noteOn (60, (float) velocity / 127.0f);
+        direct.render (512);
+
+        float largestDifference = 0.0f;
+        for (int i = 0; i < 512; ++i)
+            largestDifference = std::max (largestDifference, std::abs (fromMidi.buffer.getSample (0, i) - direct.buffer.getSample (0, i)));
+        EXPECT_GT (fromMidi.buffer.getMagnitude (0, 0, 512), 0.0f);
+        EXPECT_EQ (largestDifference, 0.0f);
+    }
 }
 
 TEST (PianoSynthesizer, RepeatedKeyKeepsTheEarlierVoiceUntilTheNoteOff)
