@@ -84,6 +84,10 @@ public:
     static juce::File getFavoritesFile();
     static juce::File getRecentlyPlayedFile();
 
+    /** Deletes what saves cut short by a crash left in the store folder: this program's own
+        temporary store files and nothing else. Run at start, before the stores are read. */
+    static void removeLeftoverTemporaryFiles();
+
     /** Each rewrites its whole store through a temporary file that replaces the target only
         once everything was written. True when the store was replaced; callers may ignore
         it. A failed write leaves the old store and every member untouched. */

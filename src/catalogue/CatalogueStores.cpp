@@ -6,6 +6,7 @@
 #include "catalogue/LibraryWalker.h"
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreJsonWriter.h"
+#include "catalogue/StoreValues.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,12 +62,13 @@ namespace
         return dynamicObject != nullptr && dynamicObject->hasProperty (name);
     }
 
-    /** One existence test per cached record (JUCE's existsAsFile asks the system twice).
-        Only absolute paths count: JUCE would take others relative to the working folder. */
+    /** One test per cached record (JUCE's existsAsFile asks the system twice). Only regular
+        files count: a FIFO in a file's place would block whoever opens it. Only absolute
+        paths: JUCE would take others relative to the working folder. */
     bool existsAsFile (const juce::String& path)
     {
         struct stat info;
-        return path.startsWithChar ('/') && ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISDIR (info.st_mode);
+        return path.startsWithChar ('/') && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
     /** Member names, made once: an Identifier made from text looks it up in a shared pool,
@@ -121,14 +123,6 @@ namespace
         json.endObject();
     }
 
-    /** The next saves replace a store that could not be read; a copy beside it keeps what the
-        user had (a catalogue of many hours' analysis) for them to recover. */
-    void keepCopyOfUnreadStore (const juce::File& store)
-    {
-        if (store.existsAsFile() && store.getSize() > 0)
-            store.copyFileTo (store.getSiblingFile (store.getFileName() + ".bak"));
-    }
-
     /** Runs work (i) for i in [0, count) on every core; each i runs exactly once. */
     template <typename Work>
     void forEachIndexInParallel (size_t count, const Work& work)
@@ -175,7 +169,7 @@ namespace
         const auto storedFiles = cache[k.files];
         if (! cache.isObject() || ! storedFiles.isArray())
         {
-            keepCopyOfUnreadStore (file);
+            StoreFiles::keepBeforeReplacing (file);
             return allFiles;
         }
 
@@ -215,15 +209,15 @@ namespace
             record.libraryName = pool.get (element[k.libraryName].toString());
             record.key = pool.get (facts[i].key.isNotEmpty() ? facts[i].key : element[k.key].toString());
             record.relativeKey = pool.get (element[k.relativeKey].toString());
-            record.duration = (double) element[k.duration];
-            record.durationBeats = (double) element[k.durationBeats];
-            record.bpm = (double) element[k.bpm];
-            record.fileSize = (juce::int64) element[k.fileSize];
+            record.duration = StoreValues::toDouble (element[k.duration]);
+            record.durationBeats = StoreValues::toDouble (element[k.durationBeats]);
+            record.bpm = StoreValues::toDouble (element[k.bpm]);
+            record.fileSize = StoreValues::toInt64 (element[k.fileSize]);
             record.instrument = pool.get (element[k.instrument].toString());
             record.mood = pool.get (element[k.mood].toString());
-            record.analyzed = (bool) element[k.analyzed];
-            record.containsChords = (bool) element[k.containsChords];
-            record.containsSingleNotes = (bool) element[k.containsSingleNotes];
+            record.analyzed = StoreValues::toBool (element[k.analyzed]);
+            record.containsChords = StoreValues::toBool (element[k.containsChords]);
+            record.containsSingleNotes = StoreValues::toBool (element[k.containsSingleNotes]);
 
             // The analysis is not run again on an analysed record, so the tags it added
             // come from the store; the others take their tags from the name.
@@ -259,6 +253,8 @@ juce::File Catalogue::getCacheFile() { return storeFile ("filecache.json", true)
 juce::File Catalogue::getUIStateFile() { return storeFile ("uistate.json", true); }
 juce::File Catalogue::getFavoritesFile() { return storeFile ("favorites.txt", false); }
 juce::File Catalogue::getRecentlyPlayedFile() { return storeFile ("recently_played.txt", false); }
+
+void Catalogue::removeLeftoverTemporaryFiles() { StoreFiles::removeLeftoverTemporaryFiles (getStoreFolder()); }
 
 //==============================================================================
 bool Catalogue::saveLibraries() const
@@ -347,12 +343,16 @@ StoredControls Catalogue::readUIState()
 {
     const auto& k = keys();
     StoredControls controls;
+    // JUCE counts an array as an object too.
     const auto root = StoreFiles::readJson (getUIStateFile());
-    if (! root.isObject())
+    if (root.getDynamicObject() == nullptr)
+    {
+        StoreFiles::keepBeforeReplacing (getUIStateFile());
         return controls;
+    }
 
     if (hasMember (root, k.selectedLibraryIndex))
-        selectedLibraryIndex = (int) root[k.selectedLibraryIndex];
+        selectedLibraryIndex = StoreValues::toInt (root[k.selectedLibraryIndex]);
     if (hasMember (root, k.selectedFilePath))
         pendingSelectedPath = root[k.selectedFilePath].toString();
     if (hasMember (root, k.searchText))
@@ -366,7 +366,7 @@ StoredControls Catalogue::readUIState()
         pendingKeyFilter = applyKeyCut (root[k.keyFilter].toString());
     if (hasMember (root, k.sortOption))
     {
-        controls.sortOption = (int) root[k.sortOption];
+        controls.sortOption = StoreValues::toInt (root[k.sortOption]);
         controls.hasSortOption = controls.sortOption >= 1;
     }
     return controls;
@@ -379,8 +379,8 @@ void Catalogue::loadLibraries()
     const auto storedLibraries = settings[k.libraries];
     if (! settings.isObject() || ! storedLibraries.isArray())
     {
-        keepCopyOfUnreadStore (getSettingsFile());
-        keepCopyOfUnreadStore (getCacheFile());
+        // The cache goes unread too, and is kept before it is replaced.
+        StoreFiles::keepBeforeReplacing (getSettingsFile());
         return;
     }
 
@@ -397,7 +397,7 @@ void Catalogue::loadLibraries()
         Library library;
         library.name = element[k.name].toString();
         library.path = element[k.path].toString();
-        library.enabled = (bool) element.getProperty (k.enabled, false);
+        library.enabled = StoreValues::toBool (element.getProperty (k.enabled, false));
         libraries.push_back (library);
     }
     progressValid = false;

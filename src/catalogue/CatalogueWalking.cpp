@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/LibraryMembership.h"
 #include "catalogue/LibraryWalker.h"
+#include "catalogue/Utf8Text.h"
 
 #include <algorithm>
 
@@ -38,8 +39,9 @@ namespace
 //==============================================================================
 void Catalogue::addLibraryFolder (const juce::File& folder)
 {
+    // A path that is not UTF-8 could not be stored: such a folder is not taken.
     const auto chosen = folder.getFullPathName();
-    if (chosen.isEmpty() || ! folder.isDirectory())
+    if (chosen.isEmpty() || ! folder.isDirectory() || ! Utf8Text::isValid (chosen.toRawUTF8(), chosen.getNumBytesAsUTF8()))
         return;
 
     for (size_t i = 0; i < libraries.size(); ++i)

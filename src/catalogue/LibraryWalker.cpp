@@ -1,4 +1,5 @@
 #include "catalogue/LibraryWalker.h"
+#include "catalogue/Utf8Text.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -84,6 +85,12 @@ LibraryWalker::Outcome LibraryWalker::next (juce::File& file, int& entryBudget)
         --entryBudget;
 
         const auto& name = folder.names[folder.nextName++];
+
+        // A name that is not UTF-8 cannot be kept in the stores, which are; such a file is
+        // left out rather than stored under a name that names nothing.
+        if (! Utf8Text::isValid (name.data(), name.size()))
+            continue;
+
         auto path = folder.path + "/" + name;
 
         struct stat info;

@@ -14,8 +14,8 @@ namespace corvanta
     Recursive, depth first in directory order, hidden entries included, symbolic links
     followed, except a link back to a folder that is already open above it (a cycle).
     Only regular files whose extension, ignoring case, is ".mid" or ".midi" are returned:
-    a FIFO named "x.mid" would block whoever opens it. Folders that cannot be opened are
-    skipped. Each directory is read in full when entered, so deep trees hold no open
+    a FIFO named "x.mid" would block whoever opens it. Entries whose names are not UTF-8,
+    and folders that cannot be opened, are skipped. Each directory is read in full when entered, so deep trees hold no open
     descriptors. */
 class LibraryWalker
 {

@@ -1,52 +1,249 @@
 #include "catalogue/StoreFiles.h"
+#include "catalogue/StoreJsonReader.h"
+#include "catalogue/Utf8Text.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvanta::StoreFiles
 {
 namespace
 {
-    /** The stores nest four levels deep; JUCE's parser recurses once per level, so a file of
-        a million brackets would exhaust the stack. */
-    constexpr int maxNesting = 64;
+    // A 100,000-record cache is about 60 MB; a store of gigabytes is not one of ours, and
+    // reading it whole could exhaust memory.
+    constexpr size_t maxStoreBytes = (size_t) 1 << 30;
 
-    bool nestingWithinLimit (const juce::String& text)
+    constexpr const char* storeNames[] = { "libraries.json", "filecache.json", "uistate.json", "favorites.txt", "recently_played.txt" };
+
+    /** What a store was when this run took it in (read it whole, or wrote it). */
+    struct Identity
     {
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        struct timespec modified = {};
 
-        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        static Identity of (const struct stat& info)
         {
-            const char c = *p;
-            if (inString)
-            {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
-                    inString = false;
-                continue;
-            }
-
-            if (c == '"')
-                inString = true;
-            else if (c == '[' || c == '{')
-            {
-                if (++depth > maxNesting)
-                    return false;
-            }
-            else if (c == ']' || c == '}')
-                --depth;
+            return { info.st_dev, info.st_ino, info.st_size, info.st_mtim };
         }
-        return true;
+
+        bool operator== (const Identity& other) const
+        {
+            return device == other.device && inode == other.inode && size == other.size
+                   && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+        }
+    };
+
+    /** Which stores this run may replace without moving them aside first: those that are
+        still what it read whole or wrote, and those that do not exist. And which it may not
+        replace at all: their setting aside failed. Saves can run on other threads than the
+        reads. */
+    class ReplaceRules
+    {
+    public:
+        static ReplaceRules& get()
+        {
+            static ReplaceRules rules;
+            return rules;
+        }
+
+        /** The store as it is now is what this run holds. */
+        void noteTaken (const std::string& path)
+        {
+            struct stat info;
+            const bool exists = ::stat (path.c_str(), &info) == 0;
+            const std::lock_guard<std::mutex> lock (mutex);
+            blocked.erase (path);
+            if (exists)
+                taken[path] = Identity::of (info);
+            else
+                taken.erase (path);
+        }
+
+        void noteTaken (const std::string& path, const struct stat& info)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            blocked.erase (path);
+            taken[path] = Identity::of (info);
+        }
+
+        void forget (const std::string& path)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            blocked.erase (path);
+            taken.erase (path);
+        }
+
+        bool mayReplaceDirectly (const std::string& path)
+        {
+            struct stat info;
+            if (::lstat (path.c_str(), &info) != 0)
+                return true;
+            if (::stat (path.c_str(), &info) != 0)
+                return false;
+            const std::lock_guard<std::mutex> lock (mutex);
+            const auto found = taken.find (path);
+            return found != taken.end() && found->second == Identity::of (info);
+        }
+
+        bool isBlocked (const std::string& path)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return blocked.count (path) > 0;
+        }
+
+        void block (const std::string& path)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            blocked.insert (path);
+        }
+
+    private:
+        std::mutex mutex;
+        std::map<std::string, Identity> taken;
+        std::set<std::string> blocked;
+    };
+
+    std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
+
+    bool entryExists (const std::string& path)
+    {
+        struct stat info;
+        return ::lstat (path.c_str(), &info) == 0;
+    }
+
+    enum class Read
+    {
+        missing,
+        notRegular,
+        failed,
+        read
+    };
+
+    /** The bytes of a regular file, at most maxStoreBytes. A FIFO or device is never opened:
+        opening a FIFO blocks, and a device can have no end. */
+    Read readBytes (const std::string& path, std::string& bytes, struct stat& info)
+    {
+        if (::stat (path.c_str(), &info) != 0)
+        {
+            const bool absent = errno == ENOENT || errno == ENOTDIR;
+            if (entryExists (path))
+                return Read::notRegular;
+            return absent ? Read::missing : Read::failed;
+        }
+        if (! S_ISREG (info.st_mode))
+            return Read::notRegular;
+        if ((juce::uint64) info.st_size > maxStoreBytes)
+            return Read::failed;
+
+        // O_NONBLOCK: should a FIFO have taken the file's place since the check, opening it
+        // does not wait for a writer; fstat then turns it away.
+        const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return Read::failed;
+
+        auto outcome = Read::failed;
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+        {
+            bytes.clear();
+            bytes.reserve (std::min ((size_t) info.st_size, maxStoreBytes) + 1);
+
+            // The size bound holds while reading: the file may grow, or lie about its size.
+            char buffer[1 << 16];
+            for (;;)
+            {
+                const auto got = ::read (fd, buffer, sizeof (buffer));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0 || bytes.size() + (size_t) got > maxStoreBytes)
+                    break;
+                if (got == 0)
+                {
+                    outcome = Read::read;
+                    break;
+                }
+                bytes.append (buffer, (size_t) got);
+            }
+        }
+        ::close (fd);
+        return outcome;
+    }
+
+    /** The store's text as valid UTF-8 (without a byte-order mark) in text; false when the
+        store exists but could not be taken in whole. Notes the outcome for its replacement. */
+    bool readStoreText (const juce::File& file, std::string& text, bool& exists)
+    {
+        const auto path = pathOf (file);
+        std::string bytes;
+        struct stat info;
+        const auto outcome = readBytes (path, bytes, info);
+        exists = outcome != Read::missing;
+        text.clear();
+
+        bool whole = outcome == Read::missing;
+        if (outcome == Read::read)
+        {
+            size_t start = bytes.compare (0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+            if (Utf8Text::isValid (bytes.data() + start, bytes.size() - start))
+            {
+                text = start == 0 ? std::move (bytes) : bytes.substr (start);
+                whole = true;
+            }
+            else
+                Utf8Text::appendValid (text, bytes.data() + start, bytes.size() - start);
+        }
+
+        if (whole && outcome == Read::read)
+            ReplaceRules::get().noteTaken (path, info);
+        else
+            ReplaceRules::get().forget (path);
+        return whole;
+    }
+
+    bool isOwnTemporaryName (const char* name)
+    {
+        // Temporary store files are named by JUCE's TemporaryFile: "." + the store's name
+        // without its extension + "_temp" + hexadecimal digits (and, on a clash, "_" and a
+        // number) + the extension.
+        for (auto* store : storeNames)
+        {
+            const std::string storeName (store);
+            const auto dot = storeName.rfind ('.');
+            const auto prefix = "." + storeName.substr (0, dot) + "_temp";
+            const auto extension = storeName.substr (dot);
+
+            const std::string candidate (name);
+            if (candidate.size() <= prefix.size() + extension.size()
+                || candidate.compare (0, prefix.size(), prefix) != 0
+                || candidate.compare (candidate.size() - extension.size(), extension.size(), extension) != 0)
+                continue;
+
+            const auto middle = candidate.substr (prefix.size(), candidate.size() - prefix.size() - extension.size());
+            if (middle.find_first_not_of ("0123456789abcdef_") == std::string::npos && middle[0] != '_')
+                return true;
+        }
+        return false;
     }
 } // namespace
 
 bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText)
 {
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return false;
+
+    auto& rules = ReplaceRules::get();
+    const auto to = pathOf (target);
+    if (rules.isBlocked (to))
         return false;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -60,10 +257,26 @@ bool replaceWithStream (const juce::File& target, const std::function<bool (juce
             return false;
     }
 
+    // What the user had and this run could not read stays beside the new store.
+    const auto copy = to + ".bak";
+    const bool setAside = ! rules.mayReplaceDirectly (to);
+    if (setAside && std::rename (to.c_str(), copy.c_str()) != 0)
+    {
+        rules.block (to);
+        return false;
+    }
+
     // rename() swaps the file in one step: a crash leaves either the old or the new store.
-    const auto from = temporary.getFile().getFullPathName();
-    const auto to = target.getFullPathName();
-    return std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0;
+    const auto from = pathOf (temporary.getFile());
+    if (std::rename (from.c_str(), to.c_str()) != 0)
+    {
+        if (setAside)
+            std::rename (copy.c_str(), to.c_str());
+        return false;
+    }
+
+    rules.noteTaken (to);
+    return true;
 }
 
 bool replaceWithText (const juce::File& target, const std::string& text)
@@ -74,32 +287,27 @@ bool replaceWithText (const juce::File& target, const std::string& text)
 
 juce::String readText (const juce::File& file)
 {
-    // A 100,000-record cache is about 60 MB; a store of gigabytes is not one of ours, and
-    // reading it whole could exhaust memory.
-    static constexpr juce::int64 maxStoreBytes = (juce::int64) 1 << 30;
-
-    if (! file.existsAsFile() || file.getSize() > maxStoreBytes)
-        return {};
-
-    // One read of the known size: JUCE's loadFileAsString grows its buffer as it goes.
-    juce::MemoryBlock block;
-    if (! file.loadFileAsData (block))
-        return {};
-    return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+    std::string text;
+    bool exists = false;
+    readStoreText (file, text, exists);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::var readJson (const juce::File& file)
 {
-    const auto text = readText (file);
-    if (text.isEmpty())
-        return {};
-    if (! nestingWithinLimit (text))
+    std::string text;
+    bool exists = false;
+    const bool whole = readStoreText (file, text, exists);
+    if (! exists)
         return {};
 
+    // Bytes that were not UTF-8 leave the rest readable: one file's odd name must not cost
+    // every other record. The original is still kept before the store is replaced.
     juce::var result;
-    if (juce::JSON::parse (text, result).failed())
-        return {};
-    return result;
+    const bool parsed = StoreJsonReader::parse (text, result);
+    if (! parsed || ! whole)
+        keepBeforeReplacing (file);
+    return parsed ? result : juce::var();
 }
 
 juce::StringArray readLines (const juce::File& file)
@@ -109,12 +317,42 @@ juce::StringArray readLines (const juce::File& file)
     return lines;
 }
 
+void keepBeforeReplacing (const juce::File& store)
+{
+    // An empty file holds nothing to keep.
+    struct stat info;
+    const auto path = pathOf (store);
+    if (::lstat (path.c_str(), &info) == 0 && ! (S_ISREG (info.st_mode) && info.st_size == 0))
+        ReplaceRules::get().forget (path);
+}
+
+void removeLeftoverTemporaryFiles (const juce::File& folder)
+{
+    const auto path = pathOf (folder);
+    auto* dir = ::opendir (path.c_str());
+    if (dir == nullptr)
+        return;
+
+    std::vector<std::string> leftovers;
+    while (auto* entry = ::readdir (dir))
+        if (isOwnTemporaryName (entry->d_name))
+            leftovers.push_back (path + "/" + entry->d_name);
+    ::closedir (dir);
+
+    for (auto& leftover : leftovers)
+    {
+        struct stat info;
+        if (::lstat (leftover.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+            ::unlink (leftover.c_str());
+    }
+}
+
 std::string joinLines (const juce::StringArray& lines)
 {
     std::string text;
     for (auto& line : lines)
     {
-        text += line.toStdString();
+        Utf8Text::appendValid (text, line.toRawUTF8(), line.getNumBytesAsUTF8());
         text += "\r\n";
     }
     return text;

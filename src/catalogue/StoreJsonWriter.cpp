@@ -1,5 +1,7 @@
 #include "catalogue/StoreJsonWriter.h"
 
+#include "catalogue/Utf8Text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -225,11 +227,16 @@ void StoreJsonWriter::writeEscaped (const juce::String& string)
 
     for (;;)
     {
-        // Runs of plain characters, multi-byte UTF-8 included, go through in one append.
+        // Runs of plain characters, multi-byte UTF-8 included, go through in one append;
+        // bytes that are not UTF-8 become U+FFFD, so a store is always valid UTF-8.
         const auto* run = p;
-        while (*p >= 0x20 && *p != '"' && *p != '\\' && *p != 0x7f)
-            ++p;
-        text.append (reinterpret_cast<const char*> (run), (size_t) (p - run));
+        bool plainAscii = true;
+        for (; *p >= 0x20 && *p != '"' && *p != '\\' && *p != 0x7f; ++p)
+            plainAscii = plainAscii && *p < 0x80;
+        if (plainAscii)
+            text.append (reinterpret_cast<const char*> (run), (size_t) (p - run));
+        else
+            Utf8Text::appendValid (text, reinterpret_cast<const char*> (run), (size_t) (p - run));
 
         const auto c = *p++;
         switch (c)

@@ -3,6 +3,7 @@
 #include "analysis/FileNameTags.h"
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreJsonWriter.h"
+#include "catalogue/Utf8Text.h"
 
 #include <functional>
 #include <limits>
@@ -168,6 +169,26 @@ TEST_F (CatalogueStores, FileCacheIsWrittenExactly)
                        "  ],",
                        "  \"cacheVersion\": 4",
                        "}" }));
+}
+
+TEST_F (CatalogueStores, StoresAreUtf8WhateverTheTextsHold)
+{
+    // Text from outside that is not UTF-8 (a raw file name) is written as U+FFFD.
+    const auto raw = juce::String (juce::CharPointer_UTF8 ("/m/Bad \xff\xc3( \xc3\xa9.mid"));
+    catalogue->libraries = { { raw, raw, true, 0, false } };
+    catalogue->allFiles = { record (raw, raw) };
+    catalogue->allFiles[0].favorite = true;
+    ASSERT_TRUE (catalogue->saveLibraries());
+    ASSERT_TRUE (catalogue->saveFileCache());
+    ASSERT_TRUE (catalogue->saveFavorites());
+
+    for (auto* name : { "libraries.json", "filecache.json", "favorites.txt" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (store (name).loadFileAsData (bytes));
+        EXPECT_TRUE (Utf8Text::isValid ((const char*) bytes.getData(), bytes.getSize())) << name;
+        EXPECT_TRUE (bytesOf (store (name)).contains (juce::String::fromUTF8 ("/m/Bad \xef\xbf\xbd\xef\xbf\xbd( \xc3\xa9.mid"))) << name;
+    }
 }
 
 TEST_F (CatalogueStores, EmptyCatalogueWritesEmptyArrays)
