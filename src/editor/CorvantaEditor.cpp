@@ -69,6 +69,7 @@ CorvantaEditor::CorvantaEditor (juce::AudioProcessor& owner)
             catalogue.pendingSelectedPath = pluginProcessor->loadedFilePath;
     }
 
+    Catalogue::removeLeftoverTemporaryFiles();
     readUIState();
     loadLibraries();
     catalogue.readFavorites();

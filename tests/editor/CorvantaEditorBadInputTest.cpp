@@ -37,6 +37,34 @@ namespace
     };
 } // namespace
 
+TEST (CorvantaEditorBadInput, TemporaryStoreFilesLeftByACrashAreRemovedAtStart)
+{
+    EditorHarness h;
+    h.addFile ("a.mid");
+    h.writeStores();
+
+    // What saves killed half-way leave, and names that only look alike.
+    const auto folder = h.home.storeFolder();
+    const char* leftovers[] = { ".filecache_temp1a2b3c4d.json", ".libraries_tempffffffff.json", ".uistate_temp7.json", ".favorites_temp0badf00d_2.txt", ".recently_played_temp42.txt" };
+    const char* others[] = { ".filecache_temp.json", "filecache_temp1a2b.json", ".filecache_tempXYZ.json", ".filecache_temp1a2b.txt", ".notes_temp12.json", "filecache.json.bak" };
+    for (auto* name : leftovers)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText (juce::String::repeatedString ("x", 1000)));
+    for (auto* name : others)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("mine"));
+    ASSERT_TRUE (folder.getChildFile (".uistate_temp99.json").createDirectory());
+    const auto elsewhere = h.home.folder().getChildFile (".filecache_temp1a2b3c4d.json");
+    ASSERT_TRUE (elsewhere.replaceWithText ("mine"));
+
+    h.open();
+    for (auto* name : leftovers)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+    for (auto* name : others)
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "mine") << name;
+    EXPECT_TRUE (folder.getChildFile (".uistate_temp99.json").isDirectory());
+    EXPECT_TRUE (elsewhere.existsAsFile());
+    EXPECT_EQ (h.rows(), 1);
+}
+
 TEST (CorvantaEditorBadInput, StoresNamingVanishedFoldersAndFiles)
 {
     EditorHarness h;
