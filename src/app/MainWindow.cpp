@@ -86,6 +86,10 @@ MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         centreWithSize (getWidth(), getHeight());
     setVisible (true);
+
+    // A standalone JUCE application puts its own silent handler in place when it connects
+    // to the display, which may have happened since the first base class installed ours.
+    XErrorLogging::install();
 }
 
 MainWindow::~MainWindow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MenuCommands.h"
+#include "platform/XErrorLogging.h"
 #include "playback/AudioCallback.h"
 #include "playback/DrumSynthesizer.h"
 #include "playback/PianoSynthesizer.h"
@@ -33,7 +34,8 @@ namespace corvanta
     ahead of the program's menus "File", "Settings" and "Help" (MenuBarContents), whose items
     MenuCommands runs. Everything runs on the message thread.
 */
-class MainWindow : public juce::DocumentWindow,
+class MainWindow : private XErrorLogging::Installed,
+                   public juce::DocumentWindow,
                    public juce::MenuBarModel
 {
 public:

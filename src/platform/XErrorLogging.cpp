@@ -1,0 +1,50 @@
+#include "platform/XErrorLogging.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include <dlfcn.h>
+
+namespace corvanta::XErrorLogging
+{
+namespace
+{
+    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+    using GetErrorText = int (*) (Display*, int, char*, int);
+
+    GetErrorText getErrorText = nullptr;
+
+    // Each error code and request code pair is logged once; X errors can repeat on every
+    // window, and the log must not grow with them.
+    std::atomic<bool> logged[256][256];
+
+    int logAndContinue (Display* display, XErrorEvent* event)
+    {
+        if (! logged[event->error_code][event->request_code].exchange (true))
+        {
+            char text[128] = "unknown error";
+            if (getErrorText != nullptr)
+                getErrorText (display, event->error_code, text, (int) sizeof (text));
+            std::fprintf (stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, (int) event->request_code, (int) event->minor_code, (unsigned long) event->resourceid);
+            std::fflush (stderr);
+        }
+        return 0;
+    }
+} // namespace
+
+void install()
+{
+    // The library JUCE loads itself: opened here by the same name, it is the same instance
+    // with the same handler. Not linked, so the program still starts where X is absent.
+    static void* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr)
+        return;
+
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler"));
+    getErrorText = reinterpret_cast<GetErrorText> (dlsym (library, "XGetErrorText"));
+    if (setErrorHandler != nullptr)
+        setErrorHandler (logAndContinue);
+}
+} // namespace corvanta::XErrorLogging
