@@ -6,8 +6,8 @@
 #
 #   corvanta_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER
 #
-# The screenshot, both captures and the program's log stay in OUTPUT_FOLDER. Exits 77 (skipped)
-# when a tool is missing; scripts/install-deps installs them all.
+# The screenshot, both captures and the program's log stay in OUTPUT_FOLDER. When a tool is
+# missing it exits 77 (skipped), or 1 in CI; scripts/install-deps installs them all.
 set -euo pipefail
 
 app=$(realpath "$1")
@@ -15,12 +15,24 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 checks=("python3" "$here/e2e_checks.py")
 
-for tool in Xvfb openbox wmctrl xdotool xwininfo import convert pulseaudio pactl parec python3 realpath; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (bash scripts/install-deps)"
-        exit 77
-    fi
+# In CI (CI or CORVANTA_CI set, as .ci/run does) a missing tool fails the run: a CI that skips
+# this test would pass without it. Elsewhere the test is skipped and says what is missing.
+missing=()
+for tool in Xvfb openbox wmctrl xdotool xwininfo import convert pulseaudio pactl parec python3; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
+if ((${#missing[@]} > 0)); then
+    case "${CORVANTA_CI:-${CI:-}}" in
+        "" | 0 | false | no)
+            echo "SKIPPED: the end-to-end test needs ${missing[*]}, not installed here (bash scripts/install-deps installs them)"
+            exit 77
+            ;;
+        *)
+            echo "FAILED: the end-to-end test needs ${missing[*]}, not installed on this CI machine (scripts/install-deps must install them)"
+            exit 1
+            ;;
+    esac
+fi
 
 mkdir -p "$out"
 rm -f "$out/screenshot.png" "$out/capture-piano.wav" "$out/capture-drum.wav" "$out/corvanta.log"
