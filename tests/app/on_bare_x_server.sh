@@ -10,18 +10,8 @@ set -euo pipefail
 tests=$1
 app=${2:-}
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    case "${CORVANTA_CI:-${CI:-}}" in
-        "" | 0 | false | no)
-            echo "SKIPPED: needs Xvfb, not installed here (bash scripts/install-deps installs it)"
-            exit 77
-            ;;
-        *)
-            echo "FAILED: needs Xvfb, not installed on this CI machine"
-            exit 1
-            ;;
-    esac
-fi
+source "$(cd "$(dirname "$0")" && pwd)/../e2e/tool_rule.sh"
+requireTools "the bare X server test" Xvfb
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-bare-x.XXXXXX")
 pids=()

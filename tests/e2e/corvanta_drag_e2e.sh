@@ -6,8 +6,8 @@
 #
 #   corvanta_drag_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER
 #
-# The program's log and the received URIs stay in OUTPUT_FOLDER. Exits 77 (skipped) when a tool
-# is missing; scripts/install-deps installs them all.
+# The program's log and the received URIs stay in OUTPUT_FOLDER. When a tool is missing it exits
+# 77 (skipped), or 1 in CI; scripts/install-deps installs them all.
 set -euo pipefail
 
 app=$(realpath "$1")
@@ -15,12 +15,8 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 checks=("python3" "$here/e2e_checks.py")
 
-for tool in Xvfb xdotool xwininfo python3 realpath; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (bash scripts/install-deps)"
-        exit 77
-    fi
-done
+source "$here/tool_rule.sh"
+requireTools "the drag end-to-end test" Xvfb xdotool xwininfo python3
 # The drop target needs the system's Python, where Debian installs python3-gi.
 gtk_python=""
 for candidate in python3 /usr/bin/python3; do
@@ -29,10 +25,7 @@ for candidate in python3 /usr/bin/python3; do
         break
     fi
 done
-if [ -z "$gtk_python" ]; then
-    echo "skipped: python3-gi with GTK 3 is not installed (bash scripts/install-deps)"
-    exit 77
-fi
+[ -n "$gtk_python" ] || missingPrerequisite "the drag end-to-end test" "python3-gi with GTK 3"
 
 mkdir -p "$out"
 rm -f "$out/drag-corvanta.log" "$out/dropped.txt"

@@ -15,24 +15,8 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 checks=("python3" "$here/e2e_checks.py")
 
-# In CI (CI or CORVANTA_CI set, as .ci/run does) a missing tool fails the run: a CI that skips
-# this test would pass without it. Elsewhere the test is skipped and says what is missing.
-missing=()
-for tool in Xvfb openbox wmctrl xdotool xwininfo import convert pulseaudio pactl parec python3; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if ((${#missing[@]} > 0)); then
-    case "${CORVANTA_CI:-${CI:-}}" in
-        "" | 0 | false | no)
-            echo "SKIPPED: the end-to-end test needs ${missing[*]}, not installed here (bash scripts/install-deps installs them)"
-            exit 77
-            ;;
-        *)
-            echo "FAILED: the end-to-end test needs ${missing[*]}, not installed on this CI machine (scripts/install-deps must install them)"
-            exit 1
-            ;;
-    esac
-fi
+source "$here/tool_rule.sh"
+requireTools "the end-to-end test" Xvfb openbox wmctrl xdotool xwininfo import convert pulseaudio pactl parec python3
 
 mkdir -p "$out"
 rm -f "$out/screenshot.png" "$out/capture-piano.wav" "$out/capture-drum.wav" "$out/corvanta.log"
