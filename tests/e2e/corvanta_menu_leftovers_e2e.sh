@@ -6,8 +6,8 @@
 #
 #   corvanta_menu_leftovers_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER
 #
-# Screenshots of a failed check and the program's log stay in OUTPUT_FOLDER. Exits 77
-# (skipped) when a tool is missing; scripts/install-deps installs them all.
+# Screenshots of a failed check and the program's log stay in OUTPUT_FOLDER. When a tool
+# is missing it exits 77 (skipped), or 1 in CI; scripts/install-deps installs them all.
 set -euo pipefail
 
 app=$(realpath "$1")
@@ -15,12 +15,8 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 checks=("python3" "$here/e2e_checks.py")
 
-for tool in Xvfb openbox wmctrl xdotool xwininfo xrefresh import convert python3 realpath; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (bash scripts/install-deps)"
-        exit 77
-    fi
-done
+source "$here/tool_rule.sh"
+requireTools "the closed-menus end-to-end test" Xvfb openbox wmctrl xdotool xwininfo xrefresh import convert python3
 
 mkdir -p "$out"
 rm -f "$out"/menu-*.png "$out/menu-corvanta.log"

@@ -8,7 +8,7 @@ bin=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-tools.XXXXXX")
 trap 'rm -rf "$bin"' EXIT
 
 # Every tool the tests use, and the few the scripts need before they check them, but xdotool.
-for tool in Xvfb openbox wmctrl xwininfo import convert pulseaudio pactl parec python3 realpath dirname; do
+for tool in Xvfb openbox wmctrl xwininfo xrefresh import convert pulseaudio pactl parec python3 realpath dirname; do
     if path=$(command -v "$tool"); then
         ln -s "$path" "$bin/$tool"
     fi
@@ -25,7 +25,7 @@ check() # SCRIPT EXPECTED_STATUS EXPECTED_WORD [VARIABLE=VALUE...]
         status=1
     fi
 }
-for script in corvanta_e2e.sh corvanta_drag_e2e.sh; do
+for script in corvanta_e2e.sh corvanta_drag_e2e.sh corvanta_menu_leftovers_e2e.sh; do
     check "$script" 77 SKIPPED
     check "$script" 77 SKIPPED CI=false
     check "$script" 1 FAILED CI=1
