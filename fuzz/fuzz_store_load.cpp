@@ -131,6 +131,9 @@ bool isWholeStore (const std::string& name, const std::string& bytes)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // In memory where there is a tmpfs: every save renames a file, which costs a disk flush.

@@ -160,11 +160,17 @@ protected:
             EXPECT_EQ (catalogue->allFiles[1].bpm, 97.5);
         }
         if (hostile != "uistate.json")
+        {
             EXPECT_EQ (controls.searchText, "bass");
+        }
         if (recordsRead && hostile != "favorites.txt")
+        {
             EXPECT_TRUE (catalogue->allFiles[1].favorite);
+        }
         if (hostile != "recently_played.txt")
+        {
             EXPECT_EQ (catalogue->recentlyPlayed.size(), 2u);
+        }
 
         // A star click, a preview, and the saves of the editor's destruction, twice over.
         walkToEnd();
@@ -219,7 +225,9 @@ TEST_F (HostileStores, NoneStopsTheStartAndWhatTheUserHadIsKept)
                 const auto file = store (storeName);
                 hostileBytes = makeHostile (file, c.kind, good[hostile]);
                 if (c.kind == Kind::unreadable)
+                {
                     ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+                }
                 giveToOrdinaryUser (home.folder());
                 {
                     ActingAsUser user;
@@ -252,13 +260,17 @@ TEST_F (HostileStores, NoneStopsTheStartAndWhatTheUserHadIsKept)
                 const auto now = juce::StringArray::fromLines (juce::String::fromUTF8 (bytesOf (file).data(), (int) bytesOf (file).size()));
                 for (auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (hostileBytes.data(), (int) hostileBytes.size())))
                     if (line.isNotEmpty())
+                    {
                         EXPECT_TRUE (now.contains (line)) << line.substring (0, 80);
+                    }
             }
 
             // A cache that went unread because the library list did is kept as well.
             const bool stillParses = c.kind == Kind::invalidUtf8 || c.kind == Kind::nulBytes;
             if (hostile == "libraries.json" && ! stillParses)
+            {
                 EXPECT_TRUE (bytesOf (store ("filecache.json.bak")) == good["filecache.json"]);
+            }
 
             // Every store the program wrote is UTF-8, and nothing else piled up.
             int others = 0;
