@@ -384,7 +384,7 @@ namespace
             if (std::from_chars (first, last, value).ec == std::errc::result_out_of_range)
             {
                 // Beyond a double's range: what strtod gives (infinity, or 0 when too small).
-                static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", (locale_t) 0);
+                static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
                 value = strtod_l (std::string (first, last).c_str(), nullptr, cLocale);
             }
             return value;
