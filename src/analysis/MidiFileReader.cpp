@@ -133,15 +133,21 @@ int midiFileReader::countEvents (const juce::uint8* data, size_t size, int limit
     return count;
 }
 
-bool midiFileReader::read (juce::InputStream& source, juce::MidiFile& result, bool createMatchingNoteOffs)
+bool midiFileReader::read (juce::InputStream& source, juce::MidiFile& result, bool createMatchingNoteOffs, bool* tooManyEvents)
 {
     result.clear();
+    if (tooManyEvents != nullptr)
+        *tooManyEvents = false;
 
     juce::MemoryBlock bytes;
     source.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes);
 
     if (countEvents (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), maxEvents) > maxEvents)
+    {
+        if (tooManyEvents != nullptr)
+            *tooManyEvents = true;
         return false;
+    }
 
     juce::MemoryInputStream stream (bytes, false);
     return result.readFrom (stream, createMatchingNoteOffs);
@@ -165,9 +171,16 @@ std::unique_ptr<juce::FileInputStream> midiFileReader::openRegularFile (const ju
     return stream;
 }
 
-bool midiFileReader::readFile (const juce::File& file, juce::MidiFile& result)
+bool midiFileReader::readFile (const juce::File& file, juce::MidiFile& result, bool* tooManyEvents)
 {
+    if (tooManyEvents != nullptr)
+        *tooManyEvents = false;
     const auto stream = openRegularFile (file);
-    return stream != nullptr && read (*stream, result);
+    return stream != nullptr && read (*stream, result, false, tooManyEvents);
+}
+
+juce::String midiFileReader::tooManyEventsText()
+{
+    return "more than " + juce::String (maxEvents) + " events";
 }
 } // namespace corvanta

@@ -189,8 +189,11 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
     record.fileSize = file.getSize();
 
     juce::MidiFile midi;
-    if (! midiFileReader::readFile (file, midi))
+    bool tooManyEvents = false;
+    if (! midiFileReader::readFile (file, midi, &tooManyEvents))
     {
+        if (tooManyEvents)
+            DiagnosticLog (logStream).write ("[ANALYSIS DEBUG] File: ", record.fileName, " not read: ", midiFileReader::tooManyEventsText());
         record.analyzed = true;
         return;
     }

@@ -1,6 +1,7 @@
 #include "editor/CorvantaEditor.h"
 
 #include "analysis/DrumWords.h"
+#include "analysis/MatchedPairs.h"
 #include "analysis/PreviewSequence.h"
 #include "editor/QuantizeMenu.h"
 #include "editor/TransposePresets.h"
@@ -131,9 +132,7 @@ void CorvantaEditor::adoptPlayerSequence()
     previewBpm = player.sequenceBpm.load();
     noteViewer.setSequence (&player.playbackSequence, previewLengthSeconds);
 
-    previewSequence = player.playbackSequence;
-    previewSequence.sort();
-    previewSequence.updateMatchedPairs();
+    previewSequence = matchedPairs::sortedCopy (player.playbackSequence);
 
     if (previewLengthSeconds > 0.0)
     {

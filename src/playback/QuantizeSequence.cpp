@@ -1,5 +1,6 @@
 #include "playback/QuantizeSequence.h"
 
+#include "analysis/MatchedPairs.h"
 #include "analysis/TempoMap.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ namespace quantize
             }
 
             auto result = sequenceInTimeOrder (messages);
-            result.updateMatchedPairs();
+            matchedPairs::update (result);
             return result;
         }
 
@@ -121,7 +122,7 @@ namespace quantize
 
         QuantizedPreview preview;
         preview.sequence = sequenceInTimeOrder (messages);
-        preview.sequence.updateMatchedPairs();
+        matchedPairs::update (preview.sequence);
         if (const int n = preview.sequence.getNumEvents(); n > 0)
             preview.lengthSeconds = preview.sequence.getEventTime (n - 1);
         preview.unsnappedFirstNoteSeconds = tempoMap->toSeconds (firstSoundingNoteTick (fileInTicks));

@@ -1,5 +1,7 @@
 #include "playback/TessaroPlugin.h"
 
+#include "analysis/MatchedPairs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -348,9 +350,7 @@ void TessaroPlugin::replaceSequence (const juce::MidiMessageSequence& sequence,
 {
     needsAllNotesOff = true;
 
-    juce::MidiMessageSequence sorted (sequence);
-    sorted.sort();
-    sorted.updateMatchedPairs();
+    auto sorted = corvanta::matchedPairs::sortedCopy (sequence);
 
     double offs = 0.0;
 

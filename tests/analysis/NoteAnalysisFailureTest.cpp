@@ -1,5 +1,6 @@
 #include "analysis/MidiFileReader.h"
 #include "analysis/NoteAnalysis.h"
+#include "analysis/PreviewSequence.h"
 #include "fixtures/MidiFixture.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,18 @@ TEST_F (NoteAnalysisFailure, FileWithTooManyEventsIsRefused)
     std::ostringstream log;
     corvanta::analyzeFile (record, log);
     expectOnlyAnalysedAndSize (record, before, (juce::int64) data.getSize());
+    EXPECT_EQ (log.str(), "[ANALYSIS DEBUG] File: dense.mid not read: more than 4000000 events\n");
+
+    // The preview of the same file is the empty one a file that does not parse gives.
+    std::ostringstream previewLog;
+    auto* previous = std::cerr.rdbuf (previewLog.rdbuf());
+    const auto preview = corvanta::readPreviewSequence (file);
+    std::cerr.rdbuf (previous);
+    ASSERT_TRUE (preview.has_value());
+    EXPECT_EQ (preview->sequence.getNumEvents(), 0);
+    EXPECT_DOUBLE_EQ (preview->lengthSeconds, 1.0);
+    EXPECT_DOUBLE_EQ (preview->bpm, 120.0);
+    EXPECT_EQ (previewLog.str(), "[PREVIEW DEBUG] File: " + file.getFullPathName().toStdString() + " not read: more than 4000000 events\n");
 }
 
 TEST_F (NoteAnalysisFailure, EventCountMatchesWhatJuceReads)
