@@ -2,7 +2,7 @@
 
 namespace corvanta
 {
-juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content, bool useNativeTitleBar)
+juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content, bool useNativeTitleBar, std::optional<juce::Point<int>> windowSize)
 {
     // Placing a window needs a display; JUCE would dereference a missing one.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -17,6 +17,13 @@ juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juc
     options.useNativeTitleBar = useNativeTitleBar;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    return options.launchAsync();
+
+    // As launchAsync, with the size set before the window first shows: resized once mapped,
+    // the window manager's first report of the old size can win.
+    auto* dialog = options.create();
+    if (windowSize.has_value())
+        dialog->centreWithSize (windowSize->x, windowSize->y);
+    dialog->enterModalState (true, nullptr, true);
+    return dialog;
 }
 } // namespace corvanta

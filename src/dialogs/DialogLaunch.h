@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace corvanta
 {
@@ -11,13 +12,16 @@ namespace corvanta
     resizer. The launch is asynchronous and modal; the dialog deletes itself and its content
     when it closes.
 
+    The window fits its content, or, when windowSize is given, takes that size (title bar and
+    border included) and is centred on the screen before it first shows.
+
     Returns the dialog, or nullptr (nothing launched, content deleted) when there is no screen
     to show it on.
     @code
     launchDialog ("Audio/MIDI Settings", std::move (panel), true);
     @endcode
 */
-juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content, bool useNativeTitleBar);
+juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content, bool useNativeTitleBar, std::optional<juce::Point<int>> windowSize = {});
 
 static constexpr juce::uint32 dialogBackgroundColour = 0xff2a2a2a;
 } // namespace corvanta

@@ -300,9 +300,6 @@ void SettingsDialogComponent::showAudioSettings()
 
 juce::DialogWindow* SettingsDialogComponent::launch (juce::AudioDeviceManager* manager, std::function<void (float)> callback, float volume)
 {
-    auto* dialog = launchDialog (dialogTitle, std::make_unique<SettingsDialogComponent> (manager, std::move (callback), volume), false);
-    if (dialog != nullptr)
-        dialog->centreWithSize (defaultWidth, defaultHeight);
-    return dialog;
+    return launchDialog (dialogTitle, std::make_unique<SettingsDialogComponent> (manager, std::move (callback), volume), false, juce::Point<int> (defaultWidth, defaultHeight));
 }
 } // namespace corvanta

@@ -286,7 +286,8 @@ TEST (MainWindow, MenuBarLeadsWithTheApplicationMenu)
     for (int index = 1; index <= 3; ++index)
     {
         size_t entries = 0; // separators included
-        for (juce::PopupMenu::MenuItemIterator it (window.getMenuForIndex (index, {})); it.next();)
+        const auto menu = window.getMenuForIndex (index, {});
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             ++entries;
         EXPECT_EQ (entries, menus[(size_t) index - 1].items.size()) << index;
     }

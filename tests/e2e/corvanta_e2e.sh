@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real program under Xvfb and openbox with its audio going to a PulseAudio null
-# sink. It walks and analyses a fixture library, a row is clicked and played, then another, and
-# the window is closed as a user closes it. Checked: the captured audio, a screenshot of the list
+# sink. It walks and analyses a fixture library, a row is clicked and played, then another, the
+# menus and dialogs are opened and closed (menus_e2e.sh), and the window is closed as a user
+# closes it. Checked: the captured audio, a screenshot of the list
 # and the stores left on disk.
 #
 #   corvanta_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER
@@ -143,6 +144,9 @@ sleep 1.5 # the piano's release and reverb die away
 play_drums() { click "$name_x" "$(row_y 0)"; click "$play_x" "$play_y"; }
 record "$out/capture-drum.wav" 3 play_drums
 click "$play_x" "$play_y"
+
+source "$here/menus_e2e.sh"
+check_menus_and_dialogs || exit 1
 
 # Closed as a user closes it: the window manager asks, the program saves and quits.
 wmctrl -i -c "$wid"
