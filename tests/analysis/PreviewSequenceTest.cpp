@@ -8,18 +8,9 @@
 
 namespace corvanta::test
 {
-namespace
-{
-    struct TempFolder
-    {
-        ~TempFolder() { folder.deleteRecursively(); }
-        juce::File folder = makeUniqueTempFolder ("corvanta-preview");
-    };
-} // namespace
-
 TEST (PreviewSequenceTest, LeadingSilenceGoesAndEarlierEventsMoveToZero)
 {
-    TempFolder temp;
+    ScopedTempFolder temp ("corvanta-preview");
     MidiFixture midi;
     midi.track (0).tempo (0, 500000).program (1, 5, 0).note (1, 60, 100, 1920, 480); // first note at 2.0 s
     const auto file = temp.folder.getChildFile ("late.mid");
@@ -40,7 +31,7 @@ TEST (PreviewSequenceTest, LeadingSilenceGoesAndEarlierEventsMoveToZero)
 
 TEST (PreviewSequenceTest, TracksMergeInTimeOrderAndTheLastTrackTempoWins)
 {
-    TempFolder temp;
+    ScopedTempFolder temp ("corvanta-preview");
     MidiFixture midi;
     midi.track (0).tempo (0, 600000).note (1, 60, 100, 0, 480);
     midi.track (1).note (2, 64, 100, 0, 960);
@@ -59,7 +50,7 @@ TEST (PreviewSequenceTest, TracksMergeInTimeOrderAndTheLastTrackTempoWins)
 
 TEST (PreviewSequenceTest, LengthIsTheLatestEventOfAnyKind)
 {
-    TempFolder temp;
+    ScopedTempFolder temp ("corvanta-preview");
     MidiFixture midi;
     midi.track (0).tempo (0, 500000).note (1, 60, 100, 0, 480).event (juce::MidiMessage::controllerEvent (1, 64, 0), 1920);
     const auto file = temp.folder.getChildFile ("pedal.mid");
@@ -72,7 +63,7 @@ TEST (PreviewSequenceTest, LengthIsTheLatestEventOfAnyKind)
 
 TEST (PreviewSequenceTest, BadFilesGiveNothingOrAnEmptyPreview)
 {
-    TempFolder temp;
+    ScopedTempFolder temp ("corvanta-preview");
     const auto garbage = temp.folder.getChildFile ("garbage.mid");
     const char bytes[] = "MThd this is not a MIDI file at all";
     ASSERT_TRUE (writeBytes (garbage, bytes, sizeof (bytes)));
