@@ -65,3 +65,13 @@ target_compile_definitions (corvanta_juce_core
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_APPLICATION_NAME_STRING="Corvanta"
         JUCE_APPLICATION_VERSION_STRING="1.0.0")
+
+# JUCE's GIF decoder reads two bytes before its own buffer when it starts a block; the X11
+# window system decodes its drag cursor with it whenever a display is open, so an
+# undefined-behaviour build aborts in every window test run on a display. The fault is the
+# library's and harmless (the bytes lie inside the decoder object); our own code keeps the check.
+if (CORVANTA_SANITIZE MATCHES "undefined")
+    set_source_files_properties (${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
+        TARGET_DIRECTORY corvanta_juce_gui
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=bounds)
+endif()

@@ -35,13 +35,35 @@ geometry()
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {if (w != "") print x, y, w, h}'
 }
 
-# startXvfb: a private X server of 1600 by 1000 pixels; exports its DISPLAY.
+# xvfbSettled: the server started by startXvfb is ready or has ended.
+xvfbSettled()
+{
+    [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null
+}
+
+# startXvfb: a private X server of 1600 by 1000 pixels; exports its DISPLAY. Numbers from 90
+# up: a program started with DISPLAY unset falls back to :0, and a test server there would
+# capture every window test running beside it.
 startXvfb()
 {
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    waitFor 10 test -s "$work/display" || { log "Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    local n xvfb
+    for n in $(seq 90 189); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        : >"$work/display"
+        Xvfb ":$n" -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" \
+            >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        # The number is written once the server is ready; a taken number ends it at once.
+        waitFor 10 xvfbSettled
+        if [ -s "$work/display" ]; then
+            pids+=("$xvfb")
+            export DISPLAY=":$n"
+            return
+        fi
+        kill "$xvfb" 2>/dev/null || true
+    done
+    log "Xvfb did not start"
+    exit 1
 }
 
 # startOpenbox: a window manager without a compositor on DISPLAY.
