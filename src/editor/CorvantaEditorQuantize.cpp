@@ -29,7 +29,7 @@ void CorvantaEditor::onQuantizeChosen()
     // not parse leaves the preview as it is.
     const auto stream = midiFileReader::openRegularFile (juce::File (path));
     juce::MidiFile file;
-    if (stream == nullptr || ! midiFileReader::read (*stream, file, true))
+    if (stream == nullptr || ! midiFileReader::read (*stream, file))
         return;
 
     auto quantized = quantize::quantizeForPreview (file, *grid);

@@ -1,11 +1,11 @@
 #include "playback/QuantizeSequence.h"
 
 #include "analysis/MatchedPairs.h"
+#include "analysis/NoteMatching.h"
 #include "analysis/TempoMap.h"
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 namespace corvanta
@@ -14,58 +14,98 @@ namespace quantize
 {
     namespace
     {
-        using Holder = juce::MidiMessageSequence::MidiEventHolder;
-
         constexpr int defaultTicksPerQuarter = 480;
 
-        bool earlier (const juce::MidiMessage& a, const juce::MidiMessage& b) noexcept
+        std::vector<juce::MidiMessage> messagesOf (const juce::MidiMessageSequence& track)
         {
-            return a.getTimeStamp() < b.getTimeStamp();
-        }
-
-        // Sorting stably and appending in order puts each event after those of equal time,
-        // as inserting them one by one would, without the search every insertion makes.
-        juce::MidiMessageSequence sequenceInTimeOrder (std::vector<juce::MidiMessage>& messages)
-        {
-            std::stable_sort (messages.begin(), messages.end(), earlier);
-            juce::MidiMessageSequence sequence;
-            for (auto& message : messages)
-                sequence.addEvent (std::move (message));
-            return sequence;
-        }
-
-        juce::MidiMessageSequence quantizeTrack (const juce::MidiMessageSequence& track, const TickSnapper& snapper)
-        {
-            // Each note-off takes the time its note-on's move gave it.
-            std::unordered_map<const Holder*, double> noteOffTimes;
             std::vector<juce::MidiMessage> messages;
             messages.reserve ((size_t) track.getNumEvents());
-
             for (const auto* holder : track)
+                messages.push_back (holder->message);
+            return messages;
+        }
+
+        // Puts events in time order, each after those of equal time, as inserting them one
+        // by one would; sorting indices, without the search every insertion makes.
+        std::vector<juce::MidiMessage> inTimeOrder (std::vector<juce::MidiMessage>&& messages)
+        {
+            if (std::is_sorted (messages.begin(), messages.end(), [] (const auto& a, const auto& b)
+                                { return a.getTimeStamp() < b.getTimeStamp(); }))
+                return std::move (messages);
+
+            std::vector<int> order (messages.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = (int) i;
+            std::stable_sort (order.begin(), order.end(), [&messages] (int a, int b)
+                              { return messages[(size_t) a].getTimeStamp() < messages[(size_t) b].getTimeStamp(); });
+
+            std::vector<juce::MidiMessage> sorted;
+            sorted.reserve (messages.size());
+            for (int i : order)
+                sorted.push_back (std::move (messages[(size_t) i]));
+            return sorted;
+        }
+
+        // One track of the file, as read, with every note-on on the grid; in time order with
+        // the note-offs its matching adds.
+        MatchedNotes quantizeTrack (const juce::MidiMessageSequence& track, const TickSnapper& snapper)
+        {
+            // The reader's links: every note-on and the note-off that ends it.
+            auto read = matchNotes (messagesOf (track));
+            auto& events = read.events;
+
+            // Each note-off takes the time its note-on's move gave it; a note-off always comes
+            // after its note-on.
+            constexpr double none = -1.0;
+            std::vector<double> noteOffTimes (events.size(), none);
+
+            for (size_t i = 0; i < events.size(); ++i)
             {
-                auto message = holder->message;
+                auto& message = events[i];
                 const double x = message.getTimeStamp();
 
                 if (message.isNoteOn())
                 {
                     const double snapped = snapper.snap (x);
                     message.setTimeStamp (snapped);
-                    if (const auto* noteOff = holder->noteOffObject)
-                        noteOffTimes[noteOff] = snapped + juce::jmax (1.0, noteOff->message.getTimeStamp() - x);
+                    if (const int off = read.noteOffOf[i]; off >= 0)
+                        noteOffTimes[(size_t) off] = snapped + juce::jmax (1.0, events[(size_t) off].getTimeStamp() - x);
                 }
                 else if (message.isNoteOff())
                 {
-                    const auto found = noteOffTimes.find (holder);
-                    const double time = found != noteOffTimes.end() ? found->second : snapper.snap (x);
+                    const double time = noteOffTimes[i] != none ? noteOffTimes[i] : snapper.snap (x);
                     message.setTimeStamp (juce::jmax (0.0, time));
                 }
-
-                messages.push_back (std::move (message));
             }
 
-            auto result = sequenceInTimeOrder (messages);
-            matchedPairs::update (result);
-            return result;
+            return matchNotes (inTimeOrder (std::move (events)));
+        }
+
+        std::vector<MatchedNotes> quantizeTracks (const juce::MidiFile& fileInTicks, const QuantizeGrid& grid)
+        {
+            const TickSnapper snapper (grid, (double) ticksPerQuarter (fileInTicks));
+            std::vector<MatchedNotes> tracks;
+            tracks.reserve ((size_t) fileInTicks.getNumTracks());
+            for (int t = 0; t < fileInTicks.getNumTracks(); ++t)
+                tracks.push_back (quantizeTrack (*fileInTicks.getTrack (t), snapper));
+            return tracks;
+        }
+
+        // Tempo and time signature events keep their ticks, so the tempo map of the quantised
+        // file is that of these events alone at the quantising resolution.
+        TempoMap tempoMapAtResolution (const juce::MidiFile& fileInTicks)
+        {
+            juce::MidiMessageSequence tempoEvents;
+            for (int t = 0; t < fileInTicks.getNumTracks(); ++t)
+                for (const auto* holder : *fileInTicks.getTrack (t))
+                    if (holder->message.isTempoMetaEvent() || holder->message.isTimeSignatureMetaEvent())
+                        tempoEvents.addEvent (holder->message);
+
+            juce::MidiFile tempoFile;
+            tempoFile.setTicksPerQuarterNote (ticksPerQuarter (fileInTicks));
+            tempoFile.addTrack (tempoEvents);
+            // A positive time format always gives a map.
+            return *TempoMap::build (tempoFile);
         }
 
         double firstSoundingNoteTick (const juce::MidiFile& file)
@@ -84,6 +124,41 @@ namespace quantize
             }
             return first == std::numeric_limits<double>::max() ? 0.0 : first;
         }
+
+        juce::MidiMessageSequence toSequence (const std::vector<juce::MidiMessage>& events)
+        {
+            matchedPairs::Builder builder;
+            for (const auto& event : events)
+                builder.add (event);
+            return builder.take();
+        }
+
+        // Every track's events, in time order, equal times in track order: the tracks added one
+        // after the other into a sequence that keeps its order.
+        std::vector<juce::MidiMessage> mergeTracks (std::vector<MatchedNotes>& tracks)
+        {
+            struct Place
+            {
+                double time;
+                int track, index;
+            };
+            std::vector<Place> places;
+            for (int t = 0; t < (int) tracks.size(); ++t)
+            {
+                const auto& events = tracks[(size_t) t].events;
+                for (int i = 0; i < (int) events.size(); ++i)
+                    places.push_back ({ events[(size_t) i].getTimeStamp(), t, i });
+            }
+            // Each track is in time order already: a stable sort only merges them.
+            std::stable_sort (places.begin(), places.end(), [] (const Place& a, const Place& b)
+                              { return a.time < b.time; });
+
+            std::vector<juce::MidiMessage> merged;
+            merged.reserve (places.size());
+            for (const auto& place : places)
+                merged.push_back (std::move (tracks[(size_t) place.track].events[(size_t) place.index]));
+            return merged;
+        }
     } // namespace
 
     int ticksPerQuarter (const juce::MidiFile& file) noexcept
@@ -94,38 +169,29 @@ namespace quantize
 
     juce::MidiFile quantizeFile (const juce::MidiFile& fileInTicks, const QuantizeGrid& grid)
     {
-        const int ppq = ticksPerQuarter (fileInTicks);
-        const TickSnapper snapper (grid, (double) ppq);
-
         juce::MidiFile result;
-        result.setTicksPerQuarterNote (ppq);
-        for (int t = 0; t < fileInTicks.getNumTracks(); ++t)
-            result.addTrack (quantizeTrack (*fileInTicks.getTrack (t), snapper));
+        result.setTicksPerQuarterNote (ticksPerQuarter (fileInTicks));
+        for (auto& track : quantizeTracks (fileInTicks, grid))
+            result.addTrack (toSequence (track.events));
         return result;
     }
 
     QuantizedPreview quantizeForPreview (const juce::MidiFile& fileInTicks, const QuantizeGrid& grid)
     {
-        const auto quantized = quantizeFile (fileInTicks, grid);
-        // A positive time format always gives a map.
-        const auto tempoMap = TempoMap::build (quantized);
+        auto tracks = quantizeTracks (fileInTicks, grid);
+        const auto tempoMap = tempoMapAtResolution (fileInTicks);
 
-        std::vector<juce::MidiMessage> messages;
-        for (int t = 0; t < quantized.getNumTracks(); ++t)
-        {
-            for (const auto* holder : *quantized.getTrack (t))
-            {
-                messages.push_back (holder->message);
-                messages.back().setTimeStamp (tempoMap->toSeconds (holder->message.getTimeStamp()));
-            }
-        }
+        // The tempo map rises with the ticks, so every track stays in time order.
+        for (auto& track : tracks)
+            for (auto& event : track.events)
+                event.setTimeStamp (tempoMap.toSeconds (event.getTimeStamp()));
 
         QuantizedPreview preview;
-        preview.sequence = sequenceInTimeOrder (messages);
-        matchedPairs::update (preview.sequence);
+        // Matched once more, now across the tracks.
+        preview.sequence = toSequence (mergeTracks (tracks));
         if (const int n = preview.sequence.getNumEvents(); n > 0)
             preview.lengthSeconds = preview.sequence.getEventTime (n - 1);
-        preview.unsnappedFirstNoteSeconds = tempoMap->toSeconds (firstSoundingNoteTick (fileInTicks));
+        preview.unsnappedFirstNoteSeconds = tempoMap.toSeconds (firstSoundingNoteTick (fileInTicks));
         return preview;
     }
 } // namespace quantize

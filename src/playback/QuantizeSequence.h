@@ -13,9 +13,10 @@ namespace quantize
     int ticksPerQuarter (const juce::MidiFile& file) noexcept;
 
     /** The file with every note-on moved onto the grid, times in ticks at ticksPerQuarter.
-        Notes keep their length in ticks (at least 1): fileInTicks must hold its reader's
-        note-off links, and a note-off that no note-on is linked to is snapped on its own.
-        Every other event keeps its time. */
+        fileInTicks is a file as JUCE's reader gives it, with its note-offs matched or not:
+        notes are matched here as the reader matches them, keep their length in ticks (at
+        least 1), and a note-off that ends no note-on is snapped on its own. Every other event
+        keeps its time. */
     juce::MidiFile quantizeFile (const juce::MidiFile& fileInTicks, const QuantizeGrid& grid);
 
     /** A quantised file ready for previewing: all tracks merged, times in seconds from the

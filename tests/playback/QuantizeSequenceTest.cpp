@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using corvanta::QuantizeGrid;
 using corvanta::test::MidiFixture;
 namespace quantize = corvanta::quantize;
@@ -157,6 +159,103 @@ TEST (QuantizePreviewTest, FractionalTicksReachSecondsAndTheLeadInStays)
         if (holder->message.isNoteOn())
         {
             EXPECT_NE (holder->noteOffObject, nullptr);
+        }
+    }
+}
+
+// The rules written out plainly with JUCE's own sequences, matching and tick conversion.
+juce::MidiMessageSequence plainQuantize (const juce::MidiFile& read, const QuantizeGrid& g)
+{
+    const double ppq = read.getTimeFormat() > 0 ? read.getTimeFormat() : 480;
+    const corvanta::TickSnapper snapper (g, ppq);
+    juce::MidiFile quantized;
+    quantized.setTicksPerQuarterNote ((int) ppq);
+    for (int t = 0; t < read.getNumTracks(); ++t)
+    {
+        std::map<const void*, double> noteOffTimes;
+        juce::MidiMessageSequence track;
+        for (const auto* holder : *read.getTrack (t))
+        {
+            auto m = holder->message;
+            const double x = m.getTimeStamp();
+            if (m.isNoteOn())
+            {
+                m.setTimeStamp (snapper.snap (x));
+                if (holder->noteOffObject != nullptr)
+                    noteOffTimes[holder->noteOffObject] = m.getTimeStamp() + std::max (1.0, holder->noteOffObject->message.getTimeStamp() - x);
+            }
+            else if (m.isNoteOff())
+            {
+                const auto found = noteOffTimes.find (holder);
+                m.setTimeStamp (std::max (0.0, found != noteOffTimes.end() ? found->second : snapper.snap (x)));
+            }
+            track.addEvent (m);
+        }
+        track.updateMatchedPairs();
+        quantized.addTrack (track);
+    }
+    quantized.convertTimestampTicksToSeconds();
+
+    juce::MidiMessageSequence merged;
+    for (int t = 0; t < quantized.getNumTracks(); ++t)
+        for (const auto* holder : *quantized.getTrack (t))
+            merged.addEvent (holder->message);
+    merged.updateMatchedPairs();
+    return merged;
+}
+
+TEST (QuantizePreviewTest, GivesWhatThePlainRulesGive)
+{
+    // Overlapping notes of one pitch across and within tracks, unended notes, note-offs of
+    // nothing, tempo changes, controllers.
+    juce::Random random (5);
+    MidiFixture midi;
+    midi.track (0).tempo (0, 500000).tempo (1000, 400000).tempo (2500, 650000);
+    for (int t = 1; t < 4; ++t)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            const int tick = random.nextInt (4000);
+            const int note = 60 + random.nextInt (3);
+            switch (random.nextInt (4))
+            {
+                case 0:
+                    midi.track (t).noteOn (1 + t % 2, note, 90, tick);
+                    break;
+                case 1:
+                    midi.track (t).noteOff (1 + t % 2, note, tick);
+                    break;
+                case 2:
+                    midi.track (t).event (juce::MidiMessage::controllerEvent (1, note, 3), tick);
+                    break;
+                default:
+                    midi.track (t).note (1 + t % 2, note, 80, tick, random.nextInt (300));
+                    break;
+            }
+        }
+    }
+    const auto read = readBack (midi);
+    // The reader's matching is the quantiser's own, so a file read without it gives the same.
+    juce::MidiFile unmatched;
+    const auto bytes = midi.toBytes();
+    juce::MemoryInputStream stream (bytes, false);
+    ASSERT_TRUE (unmatched.readFrom (stream, false));
+
+    for (int id : { 1, 5, 15, 29, 31 })
+    {
+        SCOPED_TRACE (grid (id).name);
+        const auto expected = plainQuantize (read, grid (id));
+        const auto expectedEvents = eventsOf (expected);
+        for (const auto* file : std::initializer_list<const juce::MidiFile*> { &read, &unmatched })
+        {
+            const auto preview = quantize::quantizeForPreview (*file, grid (id));
+            ASSERT_EQ (eventsOf (preview.sequence), expectedEvents);
+            for (int i = 0; i < expected.getNumEvents(); ++i)
+            {
+                const auto* a = preview.sequence.getEventPointer (i)->noteOffObject;
+                const auto* b = expected.getEventPointer (i)->noteOffObject;
+                ASSERT_EQ (a != nullptr ? preview.sequence.getIndexOf (a) : -1, b != nullptr ? expected.getIndexOf (b) : -1) << i;
+            }
         }
     }
 }
