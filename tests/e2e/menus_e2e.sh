@@ -100,9 +100,12 @@ check_menus_and_dialogs()
     box=$(visibleWindow "About Corvanta")
     read -r bx by bw bh <<<"$(geometry "$box")"
     shoot about-box
-    screenMouse $((bx + bw / 2)) $((by + bh - 42))
-    waitFor 5 bash -c "! xdotool search --onlyvisible --name '^About Corvanta\$' >/dev/null 2>&1" ||
-        { log "OK did not close the About box"; return 1; }
+    local attempt
+    for attempt in 1 2 3; do
+        screenMouse $((bx + bw / 2)) $((by + bh - 42))
+        waitFor 3 bash -c "! xdotool search --onlyvisible --name '^About Corvanta\$' >/dev/null 2>&1" && break
+    done
+    visibleWindow "About Corvanta" >/dev/null && { log "OK did not close the About box"; return 1; }
     log "the About box opened and OK closed it"
 
     # Audio Settings..., closed with Escape.
@@ -114,9 +117,13 @@ check_menus_and_dialogs()
         { log "Escape did not close the audio settings"; return 1; }
     log "the audio settings opened and Escape closed them"
 
-    # The settings window behind the settings button, its three pages.
-    click 1176 20
-    waitFor 5 visibleWindow About >/dev/null || { log "no settings window"; return 1; }
+    # The settings window behind the settings button, its three pages. Right after a dialog
+    # has closed, the first click can go to raising the browser's window: clicked again then.
+    for attempt in 1 2 3; do
+        click 1176 20
+        waitFor 3 visibleWindow About >/dev/null && break
+    done
+    visibleWindow About >/dev/null || { log "no settings window"; return 1; }
     local dialog dx dy dw dh origin ox oy page
     dialog=$(visibleWindow About)
     sleep 0.5
