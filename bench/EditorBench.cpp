@@ -89,43 +89,94 @@ namespace
         return values.empty() ? 0.0 : values[values.size() / 2];
     }
 
-    // One tick that analyses two files, with the menu rebuilds it causes and the two filter
-    // runs and UI-state saves their notifications bring.
-    void BM_TimerTickWithAnalysisOver10000Records (benchmark::State& state)
+    /** An editor over the library, its timer stopped so the benchmark drives the ticks,
+        counting the filter boxes' handler calls. */
+    struct TickingEditor
     {
-        StandardErrorToNull quiet;
-        BenchLibrary library (10000, 4000);
         TessaroDetector::TessaroPlugin player;
-        auto editor = std::make_unique<CorvantaEditor> (player);
-        editor->stopTimer();
-        pumpUntil ([]
-                   { return false; },
-                   16);
-
+        std::unique_ptr<CorvantaEditor> editor = std::make_unique<CorvantaEditor> (player);
         int handlersRun = 0;
-        for (auto* box : { &editor->keyFilterCombo, &editor->tagFilterCombo })
-            box->onChange = [&handlersRun, original = box->onChange]
-            {
-                ++handlersRun;
-                original();
-            };
 
-        std::vector<double> ticks;
-        for (auto _ : state)
+        TickingEditor()
+        {
+            editor->stopTimer();
+            pumpUntil ([]
+                       { return false; },
+                       16);
+            for (auto* box : { &editor->keyFilterCombo, &editor->tagFilterCombo })
+                box->onChange = [this, original = box->onChange]
+                {
+                    ++handlersRun;
+                    original();
+                };
+        }
+
+        /** One tick with the menu rebuilds it causes and the two filter runs and UI-state
+            saves their notifications bring; in milliseconds. */
+        double tick()
         {
             handlersRun = 0;
             const auto start = std::chrono::steady_clock::now();
             editor->timerCallback();
-            pumpUntil ([&handlersRun]
+            pumpUntil ([this]
                        { return handlersRun >= 2; });
-            ticks.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-            if (handlersRun < 2)
+            return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        }
+    };
+
+    // Every tick analyses two files; every 25th saves the cache as well.
+    void BM_TimerTickWithAnalysis (benchmark::State& state)
+    {
+        StandardErrorToNull quiet;
+        const auto records = (int) state.range (0);
+        BenchLibrary library (records, records / 5);
+        TickingEditor ticking;
+
+        std::vector<double> ticks;
+        for (auto _ : state)
+        {
+            ticks.push_back (ticking.tick());
+            if (ticking.handlersRun < 2)
                 state.SkipWithError ("the filter boxes' handlers did not run");
         }
 
         state.counters["median_ms"] = medianOf (ticks);
-        state.counters["listed"] = (double) editor->catalogue.filteredFiles.size();
-        editor.reset();
+        state.counters["max_ms"] = *std::max_element (ticks.begin(), ticks.end());
+        state.counters["listed"] = (double) ticking.editor->catalogue.filteredFiles.size();
+    }
+
+    // A walk of a new library beside 100,000 analysed records: each tick walks 25 files,
+    // filters, and analyses two of the files walked before.
+    void BM_TimerTickWalkingBeside100000Records (benchmark::State& state)
+    {
+        StandardErrorToNull quiet;
+        BenchLibrary library (100000, 0);
+        const auto fresh = library.home.folder().getChildFile ("New Pack");
+        {
+            test::MidiFixture midi;
+            midi.track (0).tempo (0, 500000).note (1, 60, 90, 0, 480).note (1, 64, 90, 480, 480);
+            const auto bytes = midi.toBytes();
+            for (int i = 0; i < 10000; ++i)
+                test::writeBytes (fresh.getChildFile ("Walked Lead " + juce::String (i) + ".mid"), bytes.getData(), bytes.getSize());
+        }
+
+        TickingEditor ticking;
+        ticking.editor->catalogue.addLibraryFolder (fresh);
+        pumpUntil ([]
+                   { return false; },
+                   16);
+
+        std::vector<double> ticks;
+        for (auto _ : state)
+        {
+            ticks.push_back (ticking.tick());
+            if (! ticking.editor->catalogue.isScanning)
+                state.SkipWithError ("the walk ended early");
+        }
+
+        state.counters["median_ms"] = medianOf (ticks);
+        state.counters["max_ms"] = *std::max_element (ticks.begin(), ticks.end());
+        state.counters["listed"] = (double) ticking.editor->catalogue.filteredFiles.size();
     }
 
     void BM_ConstructFromStoresOf100000Records (benchmark::State& state)
@@ -159,6 +210,7 @@ namespace
     }
 } // namespace
 
-BENCHMARK (BM_TimerTickWithAnalysisOver10000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
+BENCHMARK (BM_TimerTickWithAnalysis)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
+BENCHMARK (BM_TimerTickWalkingBeside100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
 BENCHMARK (BM_ConstructFromStoresOf100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 } // namespace corvanta

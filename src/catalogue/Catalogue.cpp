@@ -36,7 +36,7 @@ FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileL
     selection.playerLoadedPath = host.getLoadedFilePath();
     selection.fileLoaded = fileLoaded;
 
-    auto outcome = corvanta::filterFiles (allFiles, libraries, recentlyPlayed, ownSettings, selection, filteredFiles);
+    auto outcome = filter.run (allFiles, libraries, recentlyPlayed, ownSettings, selection, changeLog, filteredFiles);
     selectedFileIndex = outcome.selection.selectedFileIndex;
     pendingSelectedPath = outcome.selection.pendingSelectedPath;
     return outcome;
@@ -44,7 +44,8 @@ FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileL
 
 FilterMenu Catalogue::buildKeyFilterMenu (const juce::String& shownText)
 {
-    auto menu = corvanta::buildKeyFilterMenu (allFiles, shownText, pendingKeyFilter);
+    keyMenuCensus.update (allFiles, &changeLog);
+    auto menu = keyMenuCensus.menu (shownText, pendingKeyFilter);
     if (menu.pendingConsumed)
         pendingKeyFilter = {};
     return menu;
@@ -52,7 +53,8 @@ FilterMenu Catalogue::buildKeyFilterMenu (const juce::String& shownText)
 
 FilterMenu Catalogue::buildTagFilterMenu (const juce::String& shownText)
 {
-    auto menu = corvanta::buildTagFilterMenu (allFiles, shownText, pendingTagFilter);
+    tagMenuCensus.update (allFiles, &changeLog);
+    auto menu = tagMenuCensus.menu (shownText, pendingTagFilter);
     if (menu.pendingConsumed)
         pendingTagFilter = {};
     return menu;
@@ -128,9 +130,15 @@ int Catalogue::findRecord (const juce::String& fullPath) const
 }
 
 //==============================================================================
+void Catalogue::recordChanged (size_t position)
+{
+    changeLog.recordChanged (position);
+}
+
 void Catalogue::recordsMoved()
 {
     pathIndexValid = false;
+    changeLog.everythingChanged();
 }
 
 void Catalogue::ensurePathIndex() const

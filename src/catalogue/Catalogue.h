@@ -3,8 +3,11 @@
 #include "analysis/MIDIFileInfo.h"
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/FilterFiles.h"
+#include "catalogue/FilterMenuCensus.h"
 #include "catalogue/FilterMenus.h"
+#include "catalogue/IncrementalFilter.h"
 #include "catalogue/Library.h"
+#include "catalogue/StoreWriterThread.h"
 
 #include <deque>
 #include <functional>
@@ -54,9 +57,10 @@ struct QueuedAnalysis
     members here: timerCallback calls timerStep(), the chooser's callback addLibraryFolder(),
     the library menu libraryMenuCallback(), and so on.
 
-    The data members are public so the list models can read them. Edit records' fields
-    (favourite flags) freely; add, remove or reorder records and libraries only through
-    these functions, which keep the path index and queues right. */
+    The data members are public so the list models can read them. After changing a
+    record's fields from outside (a favourite flag), call recordChanged; add, remove or
+    reorder records and libraries only through these functions, which keep the path
+    index, the queues and the filtered list right. */
 class Catalogue
 {
 public:
@@ -92,7 +96,14 @@ public:
         once everything was written. True when the store was replaced; callers may ignore
         it. A failed write leaves the old store and every member untouched. */
     bool saveLibraries() const;
+    /** Waits for a save still being written in the background first. */
     bool saveFileCache() const;
+    /** The same save, its text made from a copy of the records and written on another
+        thread, in order with every other save of the cache (the message thread only
+        copies). The bytes are those saveFileCache writes. */
+    void saveFileCacheInBackground() const;
+    /** Returns once every background save asked for is written. */
+    void waitForStoreWrites() const;
     bool saveUIState (const UIStateControls& controls) const;
     bool saveFavorites() const;
 
@@ -179,6 +190,10 @@ public:
     /** Position in allFiles of the first record with this full path, or -1. */
     int findRecord (const juce::String& fullPath) const;
 
+    /** The record at this position was changed from outside: the next filter run and menu
+        rebuild look at it again. */
+    void recordChanged (size_t position);
+
     //==============================================================================
     // The catalogue members
 
@@ -199,6 +214,8 @@ public:
 
 private:
     CatalogueHost& host;
+    /** Background saves; its destructor waits for every one of them. */
+    mutable StoreWriterThread storeWriter;
     std::unique_ptr<LibraryWalker> scanIterator;
 
     /** Favourite paths read from "favorites.txt" that no record carries (yet). */
@@ -214,6 +231,12 @@ private:
 
     mutable std::vector<Progress> progressCache;
     mutable bool progressValid = false;
+
+    /** What changed in allFiles since the filter and each menu last looked. */
+    RecordChangeLog changeLog;
+    IncrementalFilter filter;
+    KeyMenuCensus keyMenuCensus;
+    TagMenuCensus tagMenuCensus;
 
     void recordsMoved();
     void ensurePathIndex() const;

@@ -284,11 +284,28 @@ bool Catalogue::saveLibraries() const
 
 bool Catalogue::saveFileCache() const
 {
+    storeWriter.waitUntilDone();
     return StoreFiles::replaceWithStream (getCacheFile(), [this] (juce::OutputStream& out)
                                           {
                                               StoreJsonWriter json (out);
                                               writeFileCache (json, allFiles);
                                               return json.finish(); });
+}
+
+void Catalogue::saveFileCacheInBackground() const
+{
+    // Copies of the records share their strings: the copy costs a fraction of the text.
+    auto records = std::make_shared<const std::vector<MIDIFileInfo>> (allFiles);
+    storeWriter.replaceLater (getCacheFile(), [records] (juce::OutputStream& out)
+                              {
+                                  StoreJsonWriter json (out);
+                                  writeFileCache (json, *records);
+                                  return json.finish(); });
+}
+
+void Catalogue::waitForStoreWrites() const
+{
+    storeWriter.waitUntilDone();
 }
 
 bool Catalogue::saveUIState (const UIStateControls& controls) const
@@ -454,10 +471,14 @@ void Catalogue::readFavorites()
             inFileOrder.add (line);
 
     std::unordered_set<juce::String> carried;
-    for (auto& record : allFiles)
+    for (size_t i = 0; i < allFiles.size(); ++i)
     {
-        record.favorite = favourites.count (record.fullPath) > 0;
-        if (record.favorite)
+        auto& record = allFiles[i];
+        const bool favourite = favourites.count (record.fullPath) > 0;
+        if (record.favorite != favourite)
+            changeLog.recordChanged (i);
+        record.favorite = favourite;
+        if (favourite)
             carried.insert (record.fullPath);
     }
 

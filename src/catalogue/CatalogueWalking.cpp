@@ -293,6 +293,7 @@ void Catalogue::analysisStep()
         // Never retried: a file that made the analysis fail would fail every time.
         record.analyzed = true;
         countRecordInProgress (record, 0, 1);
+        changeLog.recordChanged ((size_t) position);
 
         ++analysed;
         ++filesAnalyzedSinceSave;
@@ -307,7 +308,9 @@ void Catalogue::analysisStep()
 
     if (filesAnalyzedSinceSave >= analysedFilesPerCacheSave || (analysisQueue.empty() && ! isScanning))
     {
-        saveFileCache();
+        // Written off the message thread: at 100,000 records the text alone takes a
+        // hundred milliseconds and more.
+        saveFileCacheInBackground();
         filesAnalyzedSinceSave = 0;
     }
 }

@@ -181,35 +181,6 @@ namespace
             to = from;
     }
 
-    // A run mostly lists the records the previous one listed, in the same places: their
-    // strings then already share storage, and skipping those assignments skips three
-    // atomic operations a string and a fresh tag array a record.
-    void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from)
-    {
-        static_assert (sizeof (MIDIFileInfo) == 112, "a new field of MIDIFileInfo must be assigned here too");
-        assignText (to.fileName, from.fileName);
-        assignText (to.fullPath, from.fullPath);
-        assignText (to.key, from.key);
-        assignText (to.relativeKey, from.relativeKey);
-        assignText (to.libraryName, from.libraryName);
-        to.duration = from.duration;
-        to.durationBeats = from.durationBeats;
-        to.bpm = from.bpm;
-        to.fileSize = from.fileSize;
-        assignText (to.instrument, from.instrument);
-        assignText (to.mood, from.mood);
-        if (to.tags.size() == from.tags.size())
-            for (int i = 0; i < from.tags.size(); ++i)
-                assignText (to.tags.getReference (i), from.tags[i]);
-        else
-            to.tags = from.tags;
-        to.analyzed = from.analyzed;
-        to.analyzing = from.analyzing;
-        to.favorite = from.favorite;
-        to.containsChords = from.containsChords;
-        to.containsSingleNotes = from.containsSingleNotes;
-    }
-
     /** The diagnostic lines go out in blocks of whole lines: one write per listed record
         cost more than the rest of a run. Every line stays whole and in order, and
         everything is out by the time the run returns. */
@@ -224,23 +195,17 @@ namespace
 
         void add (const MIDIFileInfo& record)
         {
-            static constexpr std::string_view prefix = "[FILTER DEBUG] Included: ";
-            const std::string_view name = record.fileName.toRawUTF8();
-            const std::string_view flags = record.containsChords ? (record.containsSingleNotes ? " chords=1 notes=1\n" : " chords=1 notes=0\n")
-                                                                 : (record.containsSingleNotes ? " chords=0 notes=1\n" : " chords=0 notes=0\n");
-            const auto length = prefix.size() + name.size() + flags.size();
-            if (block.size() + length > blockSize)
+            if (block.size() + includedLineLength (record) > blockSize)
                 flush();
             // A line longer than a block grows it for once; the next flush shrinks it back.
-            block.append (prefix).append (name).append (flags);
+            appendIncludedLine (block, record);
         }
 
         void flush()
         {
             if (block.empty())
                 return;
-            std::fwrite (block.data(), 1, block.size(), stderr);
-            std::fflush (stderr);
+            writeDiagnosticText (block);
             block.clear();
             if (block.capacity() > blockSize)
             {
@@ -254,6 +219,82 @@ namespace
         std::string block;
     };
 } // namespace
+
+// A run mostly lists the records the previous one listed, in the same places: their
+// strings then already share storage, and skipping those assignments skips three
+// atomic operations a string and a fresh tag array a record.
+void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from)
+{
+    static_assert (sizeof (MIDIFileInfo) == 112, "a new field of MIDIFileInfo must be assigned here too");
+    assignText (to.fileName, from.fileName);
+    assignText (to.fullPath, from.fullPath);
+    assignText (to.key, from.key);
+    assignText (to.relativeKey, from.relativeKey);
+    assignText (to.libraryName, from.libraryName);
+    to.duration = from.duration;
+    to.durationBeats = from.durationBeats;
+    to.bpm = from.bpm;
+    to.fileSize = from.fileSize;
+    assignText (to.instrument, from.instrument);
+    assignText (to.mood, from.mood);
+    if (to.tags.size() == from.tags.size())
+        for (int i = 0; i < from.tags.size(); ++i)
+            assignText (to.tags.getReference (i), from.tags[i]);
+    else
+        to.tags = from.tags;
+    to.analyzed = from.analyzed;
+    to.analyzing = from.analyzing;
+    to.favorite = from.favorite;
+    to.containsChords = from.containsChords;
+    to.containsSingleNotes = from.containsSingleNotes;
+}
+
+namespace
+{
+    constexpr std::string_view includedPrefix = "[FILTER DEBUG] Included: ";
+
+    std::string_view includedFlags (const MIDIFileInfo& record)
+    {
+        return record.containsChords ? (record.containsSingleNotes ? " chords=1 notes=1\n" : " chords=1 notes=0\n")
+                                     : (record.containsSingleNotes ? " chords=0 notes=1\n" : " chords=0 notes=0\n");
+    }
+} // namespace
+
+size_t includedLineLength (const MIDIFileInfo& record)
+{
+    return includedPrefix.size() + record.fileName.getNumBytesAsUTF8() + includedFlags (record).size();
+}
+
+void appendIncludedLine (std::string& to, const MIDIFileInfo& record)
+{
+    to.append (includedPrefix).append (record.fileName.toRawUTF8()).append (includedFlags (record));
+}
+
+void writeDiagnosticText (std::string_view text)
+{
+    if (text.empty())
+        return;
+    std::fwrite (text.data(), 1, text.size(), stderr);
+    std::fflush (stderr);
+}
+
+struct RecordFilter::Prepared : PreparedFilter
+{
+    using PreparedFilter::PreparedFilter;
+};
+
+RecordFilter::RecordFilter (const std::vector<Library>& libraries,
+                            const std::vector<juce::String>& recentlyPlayed,
+                            const FilterSettings& settings)
+    : prepared (std::make_unique<Prepared> (libraries, recentlyPlayed, settings))
+{
+}
+
+RecordFilter::~RecordFilter() = default;
+
+bool RecordFilter::passes (const MIDIFileInfo& record) const { return prepared->passes (record); }
+
+unsigned RecordFilter::textsRead() const { return prepared->textsRead(); }
 
 juce::String fileCountText (size_t count)
 {

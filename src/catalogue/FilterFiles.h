@@ -3,6 +3,9 @@
 #include "analysis/MIDIFileInfo.h"
 #include "catalogue/Library.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvanta
@@ -66,6 +69,36 @@ struct FilterOutcome
     juce::String countText;
     SelectionOutcome selection;
 };
+
+/** The record tests of one filter run (disabled library, library view, key, tag, search,
+    analysis result), with the run's texts cut and lower-cased once. */
+class RecordFilter
+{
+public:
+    RecordFilter (const std::vector<Library>& libraries,
+                  const std::vector<juce::String>& recentlyPlayed,
+                  const FilterSettings& settings);
+    ~RecordFilter();
+
+    bool passes (const MIDIFileInfo& record) const;
+    /** The RecordTexts a pass reads (see RecordPrefetch.h). */
+    unsigned textsRead() const;
+
+private:
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared;
+};
+
+/** Copies every field of a record over another, skipping strings that already share
+    their storage (a listed record mostly is its previous copy). */
+void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from);
+
+/** The record's "[FILTER DEBUG] Included: " line, its line break included. */
+void appendIncludedLine (std::string& to, const MIDIFileInfo& record);
+size_t includedLineLength (const MIDIFileInfo& record);
+
+/** Writes diagnostic text to standard error and flushes it. */
+void writeDiagnosticText (std::string_view text);
 
 /** "n files". */
 juce::String fileCountText (size_t count);

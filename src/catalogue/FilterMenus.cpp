@@ -1,7 +1,7 @@
 #include "catalogue/FilterMenus.h"
 
+#include "catalogue/FilterMenuCensus.h"
 #include "catalogue/FilterTextCuts.h"
-#include "catalogue/RecordPrefetch.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,201 +46,10 @@ namespace
         return table;
     }
 
-    // The census works on the records' own UTF-8 bytes: hashing and comparing them
-    // directly, and cutting a mode suffix without building a new string, keeps a rebuild
-    // over a large catalogue short. The views stay valid while the records do.
-    std::string_view bytesOf (const juce::String& text)
-    {
-        const char* raw = text.getCharPointer().getAddress();
-        return { raw, std::strlen (raw) };
-    }
-
     bool endsWith (std::string_view text, std::string_view ending)
     {
         return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
     }
-
-    // Every text of a key menu pass is tested, most of them tempo tags and plain words:
-    // the last letter rules out all endings but one or two before any comparison.
-    bool hasKeyEndingBytes (std::string_view text)
-    {
-        if (text.empty())
-            return false;
-        switch (text.back())
-        {
-            case 'r':
-                return endsWith (text, " Major") || endsWith (text, " Minor");
-            case 'm':
-                return endsWith (text, " Dim");
-            case 's':
-                return endsWith (text, " Sus");
-            case 't':
-                return endsWith (text, " Dominant");
-            default:
-                return false;
-        }
-    }
-
-    std::string_view modeCutBytes (std::string_view key)
-    {
-        if (key.empty() || key.back() != ')')
-            return key;
-        const auto cut = key.find (" (Maj ");
-        return cut == std::string_view::npos ? key : key.substr (0, cut);
-    }
-
-    /** A text's length and up to sixteen of its bytes, read in place. For texts of up to
-        sixteen bytes it is the whole text, so two of them are equal when their heads, tails
-        and lengths are; longer ones are compared byte by byte as well. */
-    struct TextKey
-    {
-        std::uint64_t head = 0, tail = 0;
-        size_t length = 0;
-
-        explicit TextKey (std::string_view text)
-            : length (text.size())
-        {
-            const char* p = text.data();
-            if (length >= 8)
-            {
-                std::memcpy (&head, p, 8);
-                std::memcpy (&tail, p + length - 8, 8);
-            }
-            else if (length >= 4)
-            {
-                std::uint32_t first, last;
-                std::memcpy (&first, p, 4);
-                std::memcpy (&last, p + length - 4, 4);
-                head = first;
-                tail = last;
-            }
-            else if (length > 0)
-            {
-                head = (std::uint64_t) (unsigned char) p[0] | (std::uint64_t) (unsigned char) p[length / 2] << 8
-                       | (std::uint64_t) (unsigned char) p[length - 1] << 16;
-            }
-        }
-
-        size_t hash() const noexcept
-        {
-            auto h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xBF58476D1CE4E5B9ull;
-            return (size_t) (h ^ (h >> 31));
-        }
-
-        bool operator== (const TextKey& other) const noexcept
-        {
-            return head == other.head && tail == other.tail && length == other.length;
-        }
-    };
-
-    /** Distinct texts in first-seen order with how often each was counted. An open
-        table: a rebuild looks texts up a million times over a large catalogue, mostly
-        the same hundred or so, and a lookup reads only the text's own bytes. */
-    class Census
-    {
-    public:
-        static constexpr int none = -1;
-
-        /** The entry of a text, made (with count 0) when it is new. */
-        int entryOf (std::string_view text)
-        {
-            const TextKey key (text);
-            auto& slot = slotFor (text, key);
-            if (slot.entry != none)
-                return slot.entry;
-
-            const int entry = (int) texts.size();
-            slot = { key, entry };
-            views.push_back (text);
-            texts.push_back (juce::String::fromUTF8 (text.data(), (int) text.size()));
-            counts.push_back (0);
-            if (views.size() * 2 > slots.size())
-                grow(); // the slot reference is gone from here on
-            return entry;
-        }
-
-        void count (int entry) { ++counts[(size_t) entry]; }
-
-        /** The entry of a text, or none. */
-        int find (std::string_view text) const
-        {
-            return const_cast<Census*> (this)->slotFor (text, TextKey (text)).entry;
-        }
-
-        std::vector<juce::String> texts;
-        std::vector<int> counts;
-
-    private:
-        static constexpr size_t wholeKeyLength = 16;
-
-        struct Slot
-        {
-            TextKey key { std::string_view() };
-            int entry = none;
-        };
-
-        Slot& slotFor (std::string_view text, const TextKey& key)
-        {
-            const auto mask = slots.size() - 1;
-            for (auto i = key.hash() & mask;; i = (i + 1) & mask)
-            {
-                auto& slot = slots[i];
-                if (slot.entry == none)
-                    return slot;
-                if (slot.key == key && (key.length <= wholeKeyLength || views[(size_t) slot.entry] == text))
-                    return slot;
-            }
-        }
-
-        void grow()
-        {
-            std::vector<Slot> old (slots.size() * 2);
-            old.swap (slots);
-            const auto mask = slots.size() - 1;
-            for (const auto& slot : old)
-            {
-                if (slot.entry == none)
-                    continue;
-                auto i = slot.key.hash() & mask;
-                while (slots[i].entry != none)
-                    i = (i + 1) & mask;
-                slots[i] = slot;
-            }
-        }
-
-        // The views point into the records' strings, alive for the whole rebuild.
-        std::vector<std::string_view> views;
-        std::vector<Slot> slots = std::vector<Slot> (64);
-    };
-
-    /** Copies of a string share its storage, and the file-name tags are copies of one
-        table's strings: remembering which census entry a storage address gave skips
-        reading and hashing the text again for every record that carries it. Addresses
-        stay unique while the records are alive, which they are for a whole rebuild. */
-    class EntryByAddress
-    {
-    public:
-        template <typename EntryOfText>
-        int entryOf (const juce::String& text, EntryOfText&& entryOfText)
-        {
-            const char* address = text.getCharPointer().getAddress();
-            const auto hash = (std::uint64_t) reinterpret_cast<std::uintptr_t> (address) * 0x9E3779B97F4A7C15ull;
-            auto& slot = slots[(size_t) (hash >> (64 - bits))];
-            if (slot.address != address)
-                slot = { address, entryOfText (bytesOf (text)) };
-            return slot.entry;
-        }
-
-    private:
-        struct Slot
-        {
-            const char* address = nullptr;
-            int entry = Census::none;
-        };
-
-        static constexpr int bits = 12;
-        std::vector<Slot> slots = std::vector<Slot> ((size_t) 1 << bits);
-    };
 
     /** An entry to order: its rank pair and its position in the census. */
     struct Ranked
@@ -314,11 +123,11 @@ namespace
         int nextId = allItemId + 1;
     };
 
-    std::vector<Ranked> rankedKeyEntries (const Census& census, bool withQuality)
+    std::vector<Ranked> rankedKeyEntries (const TextCensus& census, const std::vector<size_t>& order, bool withQuality)
     {
         std::vector<Ranked> ranked;
-        ranked.reserve (census.texts.size());
-        for (size_t i = 0; i < census.texts.size(); ++i)
+        ranked.reserve (order.size());
+        for (const auto i : order)
             ranked.push_back ({ rootPitchClass (census.texts[i], true), withQuality ? keyQuality (census.texts[i]) : 0, i });
         exchangeSort (ranked);
         return ranked;
@@ -389,6 +198,37 @@ int rootPitchClass (const juce::String& text, bool withSlashStep)
     return pitch < 0 ? pitch + 12 : pitch;
 }
 
+// The menus work on the records' own UTF-8 bytes: cutting a mode suffix or testing an
+// ending without building a new string keeps a pass over a large catalogue short.
+std::string_view modeCutBytes (std::string_view key)
+{
+    if (key.empty() || key.back() != ')')
+        return key;
+    const auto cut = key.find (" (Maj ");
+    return cut == std::string_view::npos ? key : key.substr (0, cut);
+}
+
+// Every text of a key menu pass is tested, most of them tempo tags and plain words: the
+// last letter rules out all endings but one or two before any comparison.
+bool hasKeyEndingBytes (std::string_view text)
+{
+    if (text.empty())
+        return false;
+    switch (text.back())
+    {
+        case 'r':
+            return endsWith (text, " Major") || endsWith (text, " Minor");
+        case 'm':
+            return endsWith (text, " Dim");
+        case 's':
+            return endsWith (text, " Sus");
+        case 't':
+            return endsWith (text, " Dominant");
+        default:
+            return false;
+    }
+}
+
 bool hasKeyEnding (const juce::String& text)
 {
     return hasKeyEndingBytes (bytesOf (text));
@@ -398,50 +238,39 @@ FilterMenu buildKeyFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
                                const juce::String& shownText,
                                const juce::String& pendingKeyFilter)
 {
+    KeyMenuCensus census;
+    census.update (allFiles, nullptr);
+    return census.menu (shownText, pendingKeyFilter);
+}
+
+FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
+                               const juce::String& shownText,
+                               const juce::String& pendingTagFilter)
+{
+    TagMenuCensus census;
+    census.update (allFiles, nullptr);
+    return census.menu (shownText, pendingTagFilter);
+}
+
+FilterMenu writeKeyFilterMenu (const TextCensus& relatives,
+                               const std::vector<size_t>& relativeOrder,
+                               const TextCensus& keys,
+                               const std::vector<size_t>& keyOrder,
+                               const juce::String& shownText,
+                               const juce::String& pendingKeyFilter)
+{
     MenuWriter writer (allKeysText);
     const auto current = currentText (applyKeyCut (shownText), allKeysText, pendingKeyFilter, writer.menu);
 
-    Census relatives, keys;
-    EntryByAddress relativeEntries, keyEntries, tagEntries;
-    static constexpr std::string_view undetermined = MIDIFileInfo::noneText;
-    const auto determined = [] (std::string_view text)
-    { return ! text.empty() && text != undetermined; };
-
-    for (size_t i = 0; i < allFiles.size(); ++i)
-    {
-        if (i % recordsWarmedAtOnce == 0)
-            warmRecordTexts (allFiles, i, i + recordsWarmedAtOnce, keyTexts | tagTexts);
-        const auto& record = allFiles[i];
-
-        const int relative = relativeEntries.entryOf (record.relativeKey, [&] (std::string_view text)
-                                                      { return determined (text) ? relatives.entryOf (text) : Census::none; });
-        if (relative != Census::none)
-            relatives.count (relative);
-
-        // The record's own key after the mode cut; its key tags count only when they differ.
-        const int ownKey = keyEntries.entryOf (record.key, [&] (std::string_view text)
-                                               { return determined (text) ? keys.entryOf (modeCutBytes (text)) : Census::none; });
-        if (ownKey != Census::none)
-            keys.count (ownKey);
-
-        for (const auto& tag : record.tags)
-        {
-            const int keyTag = tagEntries.entryOf (tag, [&] (std::string_view text)
-                                                   { return hasKeyEndingBytes (text) ? keys.entryOf (text) : Census::none; });
-            if (keyTag != Census::none && keyTag != ownKey)
-                keys.count (keyTag);
-        }
-    }
-
     int selectedId = allItemId;
     const bool wantsSelection = current.isNotEmpty() && current != allKeysText;
-    for (const auto* census : { &relatives, &keys })
+    for (const auto& [census, order] : { std::pair { &relatives, &relativeOrder }, std::pair { &keys, &keyOrder } })
     {
-        if (census->texts.empty())
+        if (order->empty())
             continue;
 
         writer.addSeparator();
-        for (const auto& entry : rankedKeyEntries (*census, census == &keys))
+        for (const auto& entry : rankedKeyEntries (*census, *order, census == &keys))
         {
             const auto& name = census->texts[entry.index];
             const int id = writer.addItem (name, census->counts[entry.index]);
@@ -455,25 +284,15 @@ FilterMenu buildKeyFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
     return std::move (writer.menu);
 }
 
-FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
+FilterMenu writeTagFilterMenu (const TextCensus& census,
+                               const std::vector<size_t>& order,
                                const juce::String& shownText,
                                const juce::String& pendingTagFilter)
 {
-    Census census;
-    EntryByAddress entries;
-    for (size_t i = 0; i < allFiles.size(); ++i)
-    {
-        if (i % recordsWarmedAtOnce == 0)
-            warmRecordTexts (allFiles, i, i + recordsWarmedAtOnce, tagTexts);
-        for (const auto& tag : allFiles[i].tags)
-            census.count (entries.entryOf (tag, [&census] (std::string_view text)
-                                           { return census.entryOf (text); }));
-    }
-
-    const auto distinct = census.texts.size();
+    const auto distinct = census.size();
     std::vector<Ranked> tempos, keyTags;
     std::vector<bool> sectionedLater (distinct, false), placed (distinct, false);
-    for (size_t i = 0; i < distinct; ++i)
+    for (const auto i : order)
     {
         const auto& tag = census.texts[i];
         if (tag.endsWith (" BPM"))
@@ -509,7 +328,7 @@ FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
         for (const auto& keyword : category.keywords)
         {
             const int index = census.find (bytesOf (keyword));
-            if (index < 0 || placed[(size_t) index])
+            if (index < 0 || census.counts[(size_t) index] <= 0 || placed[(size_t) index])
                 continue;
             if (! headed)
                 writer.addHeading (category.name);
@@ -519,7 +338,7 @@ FilterMenu buildTagFilterMenu (const std::vector<MIDIFileInfo>& allFiles,
     }
 
     bool headed = false;
-    for (size_t i = 0; i < distinct; ++i)
+    for (const auto i : order)
     {
         if (placed[i] || sectionedLater[i])
             continue;

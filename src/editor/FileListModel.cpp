@@ -252,7 +252,10 @@ void FileListModel::toggleFavorite (int row)
     record.favorite = ! record.favorite;
 
     if (const int position = catalogue.findRecord (record.fullPath); position >= 0)
+    {
         catalogue.allFiles[(size_t) position].favorite = record.favorite;
+        catalogue.recordChanged ((size_t) position);
+    }
 
     editor.saveFavorites();
     editor.fileList->repaint();

@@ -603,6 +603,7 @@ TEST_F (CatalogueWalk, AnalysisStepTakesTwoAndSavesTheCacheByItsRule)
 
     catalogue->analysisStep();
     EXPECT_EQ (catalogue->filesAnalyzedSinceSave, 0);
+    catalogue->waitForStoreWrites();
     EXPECT_TRUE (store ("filecache.json").existsAsFile());
     ASSERT_TRUE (store ("filecache.json").deleteFile());
 
@@ -611,6 +612,7 @@ TEST_F (CatalogueWalk, AnalysisStepTakesTwoAndSavesTheCacheByItsRule)
     EXPECT_FALSE (store ("filecache.json").exists());
     catalogue->analysisStep();
     EXPECT_TRUE (catalogue->analysisQueue.empty());
+    catalogue->waitForStoreWrites();
     EXPECT_TRUE (store ("filecache.json").existsAsFile());
     EXPECT_EQ (analysed.size(), 60u);
 }

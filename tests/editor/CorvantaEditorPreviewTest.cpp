@@ -301,6 +301,7 @@ TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
     EXPECT_EQ (h.player->loadedFilePath, h.pathOfRow (editor.catalogue.selectedFileIndex));
     EXPECT_GT (editor.keyFilterCombo.getNumItems(), 1);
     EXPECT_GT (editor.tagFilterCombo.getNumItems(), 1);
+    editor.catalogue.waitForStoreWrites();
     EXPECT_TRUE (h.home.storeFolder().getChildFile ("filecache.json").existsAsFile());
     EXPECT_EQ (editor.libraryList.getModel()->getNumRows(), 4);
 
