@@ -205,4 +205,48 @@ static void BM_ResidentMemoryOfLoadedCatalogue (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ResidentMemoryOfLoadedCatalogue)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// A cache of about 200 MB whose files are gone but for 13: what the load keeps resident
+// once the parsed text is freed (no trimming here but the load's own).
+static void BM_ResidentAfterLoadingALargeCacheOfFewRecords (benchmark::State& state)
+{
+    test::TempHome home;
+    const auto library = home.folder().getChildFile ("Pack");
+    library.createDirectory();
+    {
+        const auto stores = home.storeFolder();
+        stores.createDirectory();
+        juce::FileOutputStream cache (stores.getChildFile ("filecache.json"));
+        cache << "{\n  \"files\": [\n";
+        static constexpr int records = 330000;
+        for (int i = 0; i < records; ++i)
+        {
+            const auto file = library.getChildFile ("Deep House Chords Pack Cm 124 BPM Loop " + juce::String (i) + ".mid");
+            if (i % 25000 == 0 && i / 25000 < 13)
+                file.create();
+            cache << "    {\n      \"fullPath\": \"" << file.getFullPathName() << "\",\n      \"fileName\": \"" << file.getFileName()
+                  << "\",\n      \"libraryName\": \"Pack\",\n      \"key\": \"C Minor\",\n      \"relativeKey\": \"D#/Cm\",\n"
+                  << "      \"duration\": 7.75,\n      \"durationBeats\": 16.0,\n      \"bpm\": 124.0,\n      \"fileSize\": 2048,\n"
+                  << "      \"instrument\": \"Electric Piano 1\",\n      \"mood\": \"Calm\",\n      \"analyzed\": true,\n"
+                  << "      \"containsChords\": true,\n      \"containsSingleNotes\": false,\n      \"tags\": [\n        \"Chords\"\n      ]\n    }"
+                  << (i + 1 < records ? ",\n" : "\n");
+        }
+        cache << "  ],\n  \"cacheVersion\": 4\n}";
+        stores.getChildFile ("libraries.json").replaceWithText ("{ \"libraries\": [ { \"name\": \"Pack\", \"path\": \"" + library.getFullPathName() + "\", \"enabled\": true } ] }");
+        state.counters["cache_MB"] = (double) stores.getChildFile ("filecache.json").getSize() / 1.0e6;
+    }
+
+    for (auto _ : state)
+    {
+        malloc_trim (0);
+        const auto before = residentBytes();
+        BenchHost host;
+        auto catalogue = std::make_unique<Catalogue> (host);
+        host.catalogue = catalogue.get();
+        catalogue->loadLibraries();
+        state.counters["records"] = (double) catalogue->allFiles.size();
+        state.counters["resident_MB_added"] = ((double) residentBytes() - (double) before) / 1.0e6;
+    }
+}
+BENCHMARK (BM_ResidentAfterLoadingALargeCacheOfFewRecords)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace corvanta

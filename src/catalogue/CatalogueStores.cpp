@@ -15,6 +15,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 namespace corvanta
 {
 namespace
@@ -121,6 +125,16 @@ namespace
         json.endArray();
         json.key ("cacheVersion").value (cacheVersion);
         json.endObject();
+    }
+
+    /** The parsed cache is gone by now, but glibc keeps the pages it freed (in every
+        loading thread's arena) for later use: a cache of many megabytes for a few records
+        would go on holding all of it. */
+    void returnFreedMemory()
+    {
+#if defined(__GLIBC__)
+        malloc_trim (0);
+#endif
     }
 
     /** Runs work (i) for i in [0, count) on every core; each i runs exactly once. */
@@ -426,6 +440,7 @@ void Catalogue::loadLibraries()
     allFiles = readCachedRecords (getCacheFile());
     recordsMoved();
     progressValid = false;
+    returnFreedMemory();
 
     for (auto& library : libraries)
     {
