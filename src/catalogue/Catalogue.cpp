@@ -175,6 +175,7 @@ void Catalogue::enqueueAnalysis (const MIDIFileInfo& record)
 {
     analysisQueue.push_back ({ record.fullPath, record.libraryName });
     ++queuedByLibraryName[record.libraryName];
+    host.backgroundWorkQueued();
 }
 
 QueuedAnalysis Catalogue::takeQueuedAnalysis()

@@ -54,6 +54,10 @@ public:
         take the player's length and tempo and point the piano roll at its sequence. */
     virtual void selectRowForWalk (int row) = 0;
 
+    /** A walk started or records were queued for analysis: the ticks that do that work
+        must be running. */
+    virtual void backgroundWorkQueued() {}
+
     /** Show the folder in the desktop's file manager ("Reveal in Finder"). */
     virtual void revealFolder (const juce::File& folder) = 0;
 };

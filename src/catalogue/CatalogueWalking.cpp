@@ -159,6 +159,7 @@ void Catalogue::startWalk (size_t libraryIndex)
     scanningLibraryIndex = libraryIndex;
     scanIterator = std::make_unique<LibraryWalker> (juce::File (libraries[libraryIndex].path));
     isScanning = true;
+    host.backgroundWorkQueued();
 }
 
 void Catalogue::stopWalk()

@@ -187,6 +187,7 @@ private:
     void adoptPlayerSequence();
     void applyFilterMenu (juce::ComboBox& box, const FilterMenu& menu);
     void updatePlaybackDisplay();
+    bool hasTickWork() const;
     int firstSelectedFileRow() const;
     int lastSelectedFileRow() const;
     int numFileRows() const;
@@ -198,6 +199,7 @@ private:
     void repaintLibraryList() override;
     void repaintFileList() override;
     void selectRowForWalk (int row) override;
+    void backgroundWorkQueued() override;
     void revealFolder (const juce::File& folder) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvantaEditor)

@@ -219,6 +219,8 @@ void CorvantaEditor::addLibrary()
 void CorvantaEditor::setPlayingDisplay (bool playing)
 {
     isPlaying = playing;
+    if (playing)
+        backgroundWorkQueued();
     playButton.setButtonText (playing ? glyphs::pause() : glyphs::play());
 }
 

@@ -13,6 +13,22 @@ void CorvantaEditor::timerCallback()
     spinnerPhase = (spinnerPhase + 1) % spinnerPhases;
     catalogue.timerStep();
     updatePlaybackDisplay();
+
+    // With nothing walked, analysed or played, a tick would only move the phase of
+    // spinners that no list shows: the timer rests until work arrives.
+    if (! hasTickWork())
+        stopTimer();
+}
+
+bool CorvantaEditor::hasTickWork() const
+{
+    return isPlaying || catalogue.isScanning || ! catalogue.analysisQueue.empty();
+}
+
+void CorvantaEditor::backgroundWorkQueued()
+{
+    if (! isTimerRunning())
+        startTimer (timerIntervalMs);
 }
 
 void CorvantaEditor::updatePlaybackDisplay()

@@ -68,7 +68,37 @@ TEST (CorvantaEditorStartUp, WithoutStoresShowsTheDefaults)
     EXPECT_EQ (editor.fileCountLabel.getText(), "0 files");
     EXPECT_TRUE (editor.getWantsKeyboardFocus());
     EXPECT_EQ (editor.pluginProcessor, h.player.get());
+}
+
+// The 20 ms timer starts with the editor, rests while nothing is walked, analysed or
+// played, and runs again as soon as one of them starts.
+TEST (CorvantaEditorStartUp, TheTimerRestsWhileThereIsNothingToDo)
+{
+    EditorHarness h;
+    h.addFile ("one.mid");
+    h.writeStores();
+    h.editor = std::make_unique<CorvantaEditor> (*h.player);
+    auto& editor = *h.editor;
     EXPECT_TRUE (editor.isTimerRunning());
+    EXPECT_EQ (editor.getTimerInterval(), 20);
+
+    h.pump (200);
+    EXPECT_FALSE (editor.isTimerRunning());
+
+    editor.playButton.triggerClick();
+    h.pump (100);
+    EXPECT_TRUE (editor.isTimerRunning());
+    editor.playButton.triggerClick();
+    h.pump (100);
+    EXPECT_FALSE (editor.isTimerRunning());
+
+    editor.catalogue.libraryMenuCallback (2, 0); // Refresh walks the library again
+    EXPECT_TRUE (editor.isTimerRunning());
+    for (int i = 0; i < 100 && (editor.catalogue.isScanning || ! editor.catalogue.analysisQueue.empty()); ++i)
+        h.pump (50);
+    EXPECT_EQ (h.rows(), 1);
+    h.pump (100);
+    EXPECT_FALSE (editor.isTimerRunning());
 }
 
 TEST (CorvantaEditorStartUp, FirstNotificationsRunOnceEachInOrder)
