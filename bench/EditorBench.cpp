@@ -142,6 +142,8 @@ namespace
 
         state.counters["median_ms"] = medianOf (ticks);
         state.counters["max_ms"] = *std::max_element (ticks.begin(), ticks.end());
+        state.counters["ticks_over_50ms"] = (double) std::count_if (ticks.begin(), ticks.end(), [] (double t)
+                                                                    { return t > 50.0; });
         state.counters["listed"] = (double) ticking.editor->catalogue.filteredFiles.size();
     }
 
@@ -176,6 +178,8 @@ namespace
 
         state.counters["median_ms"] = medianOf (ticks);
         state.counters["max_ms"] = *std::max_element (ticks.begin(), ticks.end());
+        state.counters["ticks_over_50ms"] = (double) std::count_if (ticks.begin(), ticks.end(), [] (double t)
+                                                                    { return t > 50.0; });
         state.counters["listed"] = (double) ticking.editor->catalogue.filteredFiles.size();
     }
 
@@ -208,9 +212,74 @@ namespace
         state.counters["construct_median_ms"] = medianOf (constructions);
         state.counters["first_notifications_median_ms"] = medianOf (firstNotifications);
     }
+    /** The editor over the stores of 100,000 analysed records, settled. */
+    struct EditorOf100000Records
+    {
+        StandardErrorToNull quiet;
+        BenchLibrary library { 100000, 0 };
+        TessaroDetector::TessaroPlugin player;
+        std::unique_ptr<CorvantaEditor> editor = std::make_unique<CorvantaEditor> (player);
+
+        EditorOf100000Records()
+        {
+            pumpUntil ([]
+                       { return false; },
+                       16);
+        }
+    };
+
+    // From a sort picked in the box to the list holding the new order: the box's handler
+    // sorts, filters, updates the list and saves the UI state.
+    void BM_SortChoiceAt100000Records (benchmark::State& state)
+    {
+        EditorOf100000Records e;
+        auto& box = e.editor->sortCombo;
+        std::vector<double> picks;
+        int id = 1;
+        for (auto _ : state)
+        {
+            id = id % 3 + 1;
+            const auto start = std::chrono::steady_clock::now();
+            box.setSelectedId (id, juce::sendNotificationSync);
+            picks.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["median_ms"] = medianOf (picks);
+    }
+
+    // One keystroke in the search box until the list shows its result: the text editor's
+    // change message, the filter run, the list update and the UI-state save. Typing "bass"
+    // and deleting it again, one character at a time.
+    void BM_SearchKeystrokeAt100000Records (benchmark::State& state)
+    {
+        EditorOf100000Records e;
+        auto& search = e.editor->searchBox;
+        int changes = 0;
+        search.onTextChange = [&changes, original = search.onTextChange]
+        {
+            ++changes;
+            original();
+        };
+
+        static const char* texts[] { "b", "ba", "bas", "bass", "bas", "ba", "b", "" };
+        std::vector<double> strokes;
+        size_t next = 0;
+        for (auto _ : state)
+        {
+            const int before = changes;
+            const auto start = std::chrono::steady_clock::now();
+            search.setText (texts[next++ % 8], true);
+            pumpUntil ([&]
+                       { return changes > before; });
+            strokes.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["median_ms"] = medianOf (strokes);
+        state.counters["listed"] = (double) e.editor->catalogue.filteredFiles.size();
+    }
 } // namespace
 
 BENCHMARK (BM_TimerTickWithAnalysis)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
 BENCHMARK (BM_TimerTickWalkingBeside100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
+BENCHMARK (BM_SortChoiceAt100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (12);
+BENCHMARK (BM_SearchKeystrokeAt100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (40);
 BENCHMARK (BM_ConstructFromStoresOf100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 } // namespace corvanta

@@ -3,7 +3,11 @@
 #include "catalogue/UnicodeCase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 
 namespace corvanta
 {
@@ -44,43 +48,92 @@ namespace
         return a < b;
     }
 
-    // What one record is sorted by, its key rank and name key worked out once rather than
-    // at every comparison: a 100,000-record catalogue is compared a few million times.
+    // What one record is sorted by, worked out once rather than at every comparison: a
+    // 100,000-record catalogue is compared a few million times. The entries stay small, so
+    // the sort moves little, and most name comparisons end in the first sixteen bytes of the
+    // name keys, held here in two order-keeping integers.
     struct SortEntry
     {
         int keyRank;
         double duration;
-        NameSortKey name;
+        std::uint64_t nameHead, nameNext;
         size_t position;
     };
 
-    bool ascendingLess (const SortEntry& a, const SortEntry& b, int sortId)
+    std::uint64_t bytesAsNumber (const std::string& key, size_t from) noexcept
     {
-        if (sortId == SortIds::scale)
-        {
-            if (a.keyRank != b.keyRank)
-                return a.keyRank < b.keyRank;
-        }
-        else if (sortId == SortIds::duration)
-        {
-            if (durationLess (a.duration, b.duration))
-                return true;
-            if (durationLess (b.duration, a.duration))
-                return false;
-        }
+        std::uint64_t number = 0;
+        for (size_t i = from; i < from + 8; ++i)
+            number = number << 8 | (i < key.size() ? (unsigned char) key[i] : 0u);
+        return number;
+    }
 
-        return compareNameSortKeys (a.name, b.name) < 0;
+    struct SortOrder
+    {
+        int sortId;
+        const std::vector<NameSortKey>& names;
+
+        bool ascendingLess (const SortEntry& a, const SortEntry& b) const
+        {
+            if (sortId == SortIds::scale)
+            {
+                if (a.keyRank != b.keyRank)
+                    return a.keyRank < b.keyRank;
+            }
+            else if (sortId == SortIds::duration)
+            {
+                if (durationLess (a.duration, b.duration))
+                    return true;
+                if (durationLess (b.duration, a.duration))
+                    return false;
+            }
+
+            // Their order is that of the keys' first sixteen bytes (a key that ends sooner
+            // pads with zero bytes, which no key holds).
+            if (a.nameHead != b.nameHead)
+                return a.nameHead < b.nameHead;
+            if (a.nameNext != b.nameNext)
+                return a.nameNext < b.nameNext;
+            return compareNameSortKeys (names[a.position], names[b.position]) < 0;
+        }
+    };
+
+    /** The name keys of every record, made on every core: most of a sort's time. */
+    std::vector<NameSortKey> nameKeysOf (const std::vector<MIDIFileInfo>& files)
+    {
+        std::vector<NameSortKey> keys (files.size());
+        constexpr size_t chunk = 4096;
+        const size_t cores = std::max (1u, std::thread::hardware_concurrency());
+        const size_t threads = std::min (cores, (files.size() + chunk - 1) / chunk);
+        std::atomic<size_t> next { 0 };
+        auto work = [&]
+        {
+            for (size_t begin; (begin = next.fetch_add (chunk)) < files.size();)
+                for (size_t i = begin, end = std::min (files.size(), begin + chunk); i < end; ++i)
+                    keys[i] = makeNameSortKey (files[i].fileName);
+        };
+
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back (work);
+        work();
+        for (auto& helper : helpers)
+            helper.join();
+        return keys;
     }
 } // namespace
 
 int getKeyOrder (const juce::String& key)
 {
-    if (key == MIDIFileInfo::noneText)
+    // The table's test on the key's bytes: every sort ranks each record once, and the
+    // note names are ASCII.
+    const char* text = key.toRawUTF8();
+    if (std::strcmp (text, MIDIFileInfo::noneText) == 0)
         return unrankedKey;
 
     for (const auto& note : noteRanks)
-        if (key.startsWith (note.name))
-            return note.rank + (key.contains ("Minor") ? 1 : 0);
+        if (std::strncmp (text, note.name, std::strlen (note.name)) == 0)
+            return note.rank + (std::strstr (text, "Minor") != nullptr ? 1 : 0);
 
     return unrankedKey;
 }
@@ -92,17 +145,19 @@ int compareFileNames (const juce::String& a, const juce::String& b)
 
 void sortFiles (std::vector<MIDIFileInfo>& files, int sortId, bool ascending)
 {
+    const auto names = nameKeysOf (files);
     std::vector<SortEntry> order;
     order.reserve (files.size());
     for (size_t i = 0; i < files.size(); ++i)
-        order.push_back ({ sortId == SortIds::scale ? getKeyOrder (files[i].key) : 0, files[i].duration, makeNameSortKey (files[i].fileName), i });
+        order.push_back ({ sortId == SortIds::scale ? getKeyOrder (files[i].key) : 0, files[i].duration, bytesAsNumber (names[i].primary, 0), bytesAsNumber (names[i].primary, 8), i });
 
+    const SortOrder rule { sortId, names };
     if (ascending)
-        std::sort (order.begin(), order.end(), [sortId] (const SortEntry& a, const SortEntry& b)
-                   { return ascendingLess (a, b, sortId); });
+        std::sort (order.begin(), order.end(), [&rule] (const SortEntry& a, const SortEntry& b)
+                   { return rule.ascendingLess (a, b); });
     else
-        std::sort (order.begin(), order.end(), [sortId] (const SortEntry& a, const SortEntry& b)
-                   { return ascendingLess (b, a, sortId); });
+        std::sort (order.begin(), order.end(), [&rule] (const SortEntry& a, const SortEntry& b)
+                   { return rule.ascendingLess (b, a); });
 
     std::vector<MIDIFileInfo> sorted;
     sorted.reserve (files.size());

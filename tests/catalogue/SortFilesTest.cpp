@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace corvanta
 {
@@ -116,6 +117,51 @@ namespace
         sortFiles (none, SortIds::scale, false);
         EXPECT_TRUE (none.empty());
         EXPECT_EQ (namesAfterSort ({ record ("only") }, SortIds::duration, false), juce::StringArray { "only" });
+    }
+
+    // Names sharing long beginnings, shorter than a comparison's first step or longer, in
+    // several scripts: every sort's neighbours are in the order the name comparison gives,
+    // with the key rank or the duration first.
+    TEST (SortFiles, LargeRandomCataloguesFollowTheNameComparison)
+    {
+        static const char* pieces[] { "a", "A", "b", "Loop", "loop_", "-", "1", "\xc3\xa9", "\xc3\x89", "\xc3\x9f", "\xce\xa9", "\xe2\x99\xaf", "" };
+        static const char* keys[] { "C Major", "C Minor", "D# Minor", "---", "", "Bb Major" };
+        std::mt19937 random (5);
+        std::vector<MIDIFileInfo> files;
+        for (int i = 0; i < 20000; ++i)
+        {
+            juce::String name;
+            for (int n = (int) (random() % 7); n > 0; --n)
+                name += juce::String::fromUTF8 (pieces[random() % 13]);
+            auto r = record (name.toRawUTF8());
+            r.key = keys[random() % 6];
+            r.duration = (double) (random() % 4);
+            files.push_back (r);
+        }
+
+        for (const int sortId : { SortIds::scale, SortIds::duration, SortIds::name })
+        {
+            for (const bool ascending : { true, false })
+            {
+                SCOPED_TRACE (std::to_string (sortId) + (ascending ? " ascending" : " descending"));
+                auto sorted = files;
+                sortFiles (sorted, sortId, ascending);
+                ASSERT_EQ (sorted.size(), files.size());
+                for (size_t i = 1; i < sorted.size(); ++i)
+                {
+                    const auto& before = ascending ? sorted[i - 1] : sorted[i];
+                    const auto& after = ascending ? sorted[i] : sorted[i - 1];
+                    int order = 0;
+                    if (sortId == SortIds::scale)
+                        order = getKeyOrder (before.key) - getKeyOrder (after.key);
+                    else if (sortId == SortIds::duration)
+                        order = before.duration < after.duration ? -1 : (before.duration > after.duration ? 1 : 0);
+                    if (order == 0)
+                        order = compareFileNames (before.fileName, after.fileName);
+                    ASSERT_LE (order, 0) << before.fileName << " | " << after.fileName;
+                }
+            }
+        }
     }
 } // namespace
 } // namespace corvanta
