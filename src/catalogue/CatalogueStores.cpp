@@ -4,6 +4,7 @@
 #include "catalogue/FilterTextCuts.h"
 #include "catalogue/LibraryMembership.h"
 #include "catalogue/LibraryWalker.h"
+#include "catalogue/ParallelFor.h"
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreJsonWriter.h"
 #include "catalogue/StoreValues.h"
@@ -135,29 +136,6 @@ namespace
 #if defined(__GLIBC__)
         malloc_trim (0);
 #endif
-    }
-
-    /** Runs work (i) for i in [0, count) on every core; each i runs exactly once. */
-    template <typename Work>
-    void forEachIndexInParallel (size_t count, const Work& work)
-    {
-        constexpr size_t chunk = 512;
-        const size_t cores = std::max (1u, std::thread::hardware_concurrency());
-        const size_t threads = std::min (cores, (count + chunk - 1) / chunk);
-        std::atomic<size_t> next { 0 };
-        auto drain = [&]
-        {
-            for (size_t begin; (begin = next.fetch_add (chunk)) < count;)
-                for (size_t i = begin, end = std::min (count, begin + chunk); i < end; ++i)
-                    work (i);
-        };
-
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back (drain);
-        drain();
-        for (auto& helper : helpers)
-            helper.join();
     }
 
     bool hasStoredTags (const juce::var& element)

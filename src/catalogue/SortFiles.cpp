@@ -1,13 +1,12 @@
 #include "catalogue/SortFiles.h"
 
+#include "catalogue/ParallelFor.h"
 #include "catalogue/UnicodeCase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 namespace corvanta
 {
@@ -102,23 +101,10 @@ namespace
     std::vector<NameSortKey> nameKeysOf (const std::vector<MIDIFileInfo>& files)
     {
         std::vector<NameSortKey> keys (files.size());
-        constexpr size_t chunk = 4096;
-        const size_t cores = std::max (1u, std::thread::hardware_concurrency());
-        const size_t threads = std::min (cores, (files.size() + chunk - 1) / chunk);
-        std::atomic<size_t> next { 0 };
-        auto work = [&]
-        {
-            for (size_t begin; (begin = next.fetch_add (chunk)) < files.size();)
-                for (size_t i = begin, end = std::min (files.size(), begin + chunk); i < end; ++i)
-                    keys[i] = makeNameSortKey (files[i].fileName);
-        };
-
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back (work);
-        work();
-        for (auto& helper : helpers)
-            helper.join();
+        forEachIndexInParallel (
+            files.size(), [&] (size_t i)
+            { keys[i] = makeNameSortKey (files[i].fileName); },
+            4096);
         return keys;
     }
 } // namespace
