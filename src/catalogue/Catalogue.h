@@ -216,6 +216,10 @@ private:
     CatalogueHost& host;
     /** Background saves; its destructor waits for every one of them. */
     mutable StoreWriterThread storeWriter;
+    /** The records as the last background save had them, brought up to date by the
+        change log while no save reads them. */
+    mutable std::shared_ptr<std::vector<MIDIFileInfo>> savedRecords;
+    mutable RecordChangeLog::Reader savedRecordsReader;
     std::unique_ptr<LibraryWalker> scanIterator;
 
     /** Favourite paths read from "favorites.txt" that no record carries (yet). */

@@ -286,8 +286,25 @@ bool Catalogue::saveFileCache() const
 
 void Catalogue::saveFileCacheInBackground() const
 {
-    // Copies of the records share their strings: the copy costs a fraction of the text.
-    auto records = std::make_shared<const std::vector<MIDIFileInfo>> (allFiles);
+    // A copy of 100,000 records is itself a long tick: the copy of the last save is
+    // brought up to date instead, unless a save still reads it or records moved.
+    const auto changes = changeLog.take (savedRecordsReader, allFiles.size());
+    if (savedRecords == nullptr || changes.everything || ! storeWriter.isIdle())
+    {
+        savedRecords = std::make_shared<std::vector<MIDIFileInfo>> (allFiles);
+    }
+    else
+    {
+        for (const auto position : changes.positions)
+        {
+            if (position < savedRecords->size())
+                (*savedRecords)[position] = allFiles[position];
+            else
+                savedRecords->push_back (allFiles[position]);
+        }
+    }
+
+    std::shared_ptr<const std::vector<MIDIFileInfo>> records = savedRecords;
     storeWriter.replaceLater (getCacheFile(), [records] (juce::OutputStream& out)
                               {
                                   StoreJsonWriter json (out);

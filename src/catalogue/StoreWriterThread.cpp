@@ -39,6 +39,12 @@ void StoreWriterThread::waitUntilDone()
                   { return jobs.empty() && ! busy; });
 }
 
+bool StoreWriterThread::isIdle()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return jobs.empty() && ! busy;
+}
+
 void StoreWriterThread::run()
 {
     std::unique_lock<std::mutex> guard (lock);

@@ -30,6 +30,9 @@ public:
     /** Returns once every save asked for so far is done. */
     void waitUntilDone();
 
+    /** No save is waiting or being written: whatever the saves read is free again. */
+    bool isIdle();
+
 private:
     struct Job
     {

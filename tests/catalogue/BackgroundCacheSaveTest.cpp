@@ -49,12 +49,27 @@ namespace
         for (int round = 0; round < 20; ++round)
         {
             catalogue->allFiles[(size_t) round].mood = "Round " + juce::String (round);
+            catalogue->recordChanged ((size_t) round);
             catalogue->saveFileCacheInBackground();
         }
         catalogue->waitForStoreWrites();
         const auto last = cacheBytes();
         EXPECT_TRUE (last == bytesOfAWaitingSave());
         EXPECT_TRUE (last.contains ("Round 19"));
+
+        // Saves after records changed in place and were appended, each once the last is
+        // written, as the analysis step makes them.
+        for (int round = 0; round < 3; ++round)
+        {
+            catalogue->allFiles[(size_t) (100 + round)].key = "D Minor";
+            catalogue->recordChanged ((size_t) (100 + round));
+            catalogue->allFiles.push_back (record (5000 + round));
+            catalogue->saveFileCacheInBackground();
+            catalogue->waitForStoreWrites();
+            const auto written = cacheBytes();
+            EXPECT_TRUE (written == bytesOfAWaitingSave()) << round;
+            EXPECT_TRUE (written.contains ("Loop " + juce::String (5000 + round) + ".mid"));
+        }
     }
 
     // A save asked for in the background is on disk before the catalogue is gone, and a
