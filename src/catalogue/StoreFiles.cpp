@@ -312,8 +312,13 @@ juce::var readJson (const juce::File& file)
 
 juce::StringArray readLines (const juce::File& file)
 {
+    // A byte-order mark opening a line goes, as it goes at the start of the file: a line
+    // written first with one would otherwise lose it at the next read, and no path starts so.
     juce::StringArray lines;
     lines.addLines (readText (file));
+    for (auto& line : lines)
+        if (line[0] == 0xfeff)
+            line = line.substring (1);
     return lines;
 }
 

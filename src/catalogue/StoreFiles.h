@@ -35,7 +35,8 @@ namespace StoreFiles
         nested deeper than any store is, or does not parse. */
     juce::var readJson (const juce::File& file);
 
-    /** The lines of a text store (split at LF, CR LF or CR), empty lines included. */
+    /** The lines of a text store (split at LF, CR LF or CR), empty lines included, a
+        byte-order mark at the start of a line dropped. */
     juce::StringArray readLines (const juce::File& file);
 
     /** A store that was read but whose content the program could not use: it is moved aside
