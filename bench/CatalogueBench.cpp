@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
@@ -152,6 +154,41 @@ static void BM_SaveFileCache100k (benchmark::State& state)
             state.SkipWithError ("save failed");
 }
 BENCHMARK (BM_SaveFileCache100k)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+// What the tick that saves the cache spends on the message thread: the copy for the writer,
+// of every record after they moved (range 1) or of the two analysed since (range 0).
+static void BM_SaveFileCacheInBackground100k (benchmark::State& state)
+{
+    auto& env = environment();
+    BenchHost host;
+    Catalogue catalogue (host);
+    host.catalogue = &catalogue;
+    catalogue.allFiles = env.records;
+    const bool recordsMoved = state.range (0) != 0;
+
+    std::vector<double> calls;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        catalogue.waitForStoreWrites();
+        if (recordsMoved)
+            catalogue.sortFiles (3, calls.size() % 2 == 0);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto position = (calls.size() * 2 + i) % catalogue.allFiles.size();
+            catalogue.allFiles[position].mood = "Changed";
+            catalogue.recordChanged (position);
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        catalogue.saveFileCacheInBackground();
+        calls.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+    catalogue.waitForStoreWrites();
+    std::sort (calls.begin(), calls.end());
+    state.counters["median_ms"] = calls[calls.size() / 2];
+}
+BENCHMARK (BM_SaveFileCacheInBackground100k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (10);
 
 static void BM_WalkStepOf25NewFiles (benchmark::State& state)
 {

@@ -291,6 +291,8 @@ void Catalogue::saveFileCacheInBackground() const
     const auto changes = changeLog.take (savedRecordsReader, allFiles.size());
     if (savedRecords == nullptr || changes.everything || ! storeWriter.isIdle())
     {
+        if (savedRecords != nullptr)
+            storeWriter.releaseLater (std::move (savedRecords));
         savedRecords = std::make_shared<std::vector<MIDIFileInfo>> (allFiles);
     }
     else

@@ -21,15 +21,30 @@ void StoreWriterThread::replaceLater (const juce::File& target, Write write)
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
-        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [&target] (const Job& job)
-                                    { return job.target == target; }),
-                    jobs.end());
-        jobs.push_back ({ target, std::move (write) });
-        if (! thread.joinable())
-            thread = std::thread ([this]
-                                  { run(); });
+        for (auto& job : jobs)
+            if (job.target == target && job.write != nullptr)
+                job.write = nullptr; // superseded: what it would write, this one writes
+        jobs.push_back ({ target, std::move (write), {} });
+        startThread();
     }
     changed.notify_all();
+}
+
+void StoreWriterThread::releaseLater (std::shared_ptr<const void> unneeded)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        jobs.push_back ({ {}, nullptr, std::move (unneeded) });
+        startThread();
+    }
+    changed.notify_all();
+}
+
+void StoreWriterThread::startThread()
+{
+    if (! thread.joinable())
+        thread = std::thread ([this]
+                              { run(); });
 }
 
 void StoreWriterThread::waitUntilDone()
@@ -60,7 +75,8 @@ void StoreWriterThread::run()
         busy = true;
         guard.unlock();
 
-        StoreFiles::replaceWithStream (job.target, job.write);
+        if (job.write != nullptr)
+            StoreFiles::replaceWithStream (job.target, job.write);
         job = {};
 
         guard.lock();

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +28,10 @@ public:
         write runs on the writer's thread: it may only read what it owns. */
     void replaceLater (const juce::File& target, Write write);
 
+    /** Lets go of something a save no longer needs on the writer's thread, after the saves
+        asked for before: freeing a large copy costs as much as making it. */
+    void releaseLater (std::shared_ptr<const void> unneeded);
+
     /** Returns once every save asked for so far is done. */
     void waitUntilDone();
 
@@ -37,9 +42,11 @@ private:
     struct Job
     {
         juce::File target;
-        Write write;
+        Write write; // none: nothing to write
+        std::shared_ptr<const void> released;
     };
 
+    void startThread();
     void run();
 
     std::mutex lock;
