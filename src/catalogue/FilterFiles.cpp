@@ -195,10 +195,10 @@ namespace
 
         void add (const MIDIFileInfo& record)
         {
-            if (block.size() + includedLineLength (record) > blockSize)
-                flush();
-            // A line longer than a block grows it for once; the next flush shrinks it back.
+            // A line longer than a block grows it for once; the flush shrinks it back.
             appendIncludedLine (block, record);
+            if (block.size() >= blockSize)
+                flush();
         }
 
         void flush()
@@ -259,11 +259,6 @@ namespace
                                      : (record.containsSingleNotes ? " chords=0 notes=1\n" : " chords=0 notes=0\n");
     }
 } // namespace
-
-size_t includedLineLength (const MIDIFileInfo& record)
-{
-    return includedPrefix.size() + record.fileName.getNumBytesAsUTF8() + includedFlags (record).size();
-}
 
 void appendIncludedLine (std::string& to, const MIDIFileInfo& record)
 {

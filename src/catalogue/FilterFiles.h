@@ -95,7 +95,6 @@ void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from);
 
 /** The record's "[FILTER DEBUG] Included: " line, its line break included. */
 void appendIncludedLine (std::string& to, const MIDIFileInfo& record);
-size_t includedLineLength (const MIDIFileInfo& record);
 
 /** Writes diagnostic text to standard error and flushes it. */
 void writeDiagnosticText (std::string_view text);

@@ -174,15 +174,16 @@ void RecordCensus::compact()
 }
 
 template <typename EntriesOf>
-void RecordCensus::recount (const std::vector<MIDIFileInfo>& files, EntriesOf&& entriesOf)
+void RecordCensus::recount (const std::vector<MIDIFileInfo>& files, unsigned texts, EntriesOf&& entriesOf)
 {
     clear();
     starts.reserve (files.size());
     lengths.reserve (files.size());
+    entries.reserve (files.size() * 2);
     for (size_t i = 0; i < files.size(); ++i)
     {
         if (i % recordsWarmedAtOnce == 0)
-            warmRecordTexts (files, i, i + recordsWarmedAtOnce, keyTexts | tagTexts);
+            warmRecordTexts (files, i, i + recordsWarmedAtOnce, texts);
         scratch.clear();
         entriesOf (files[i], census, scratch);
         setEntries (i, scratch);
@@ -227,8 +228,8 @@ void KeyMenuCensus::update (const std::vector<MIDIFileInfo>& files, const Record
     auto changes = log != nullptr ? log->take (reader, files.size()) : RecordChangeLog::Changes {};
     if (changes.everything)
     {
-        relatives.recount (files, RelativeEntries {});
-        keys.recount (files, KeyEntries {});
+        relatives.recount (files, keyTexts, RelativeEntries {});
+        keys.recount (files, keyTexts | tagTexts, KeyEntries {});
     }
     else if (! changes.positions.empty())
     {
@@ -246,7 +247,7 @@ void TagMenuCensus::update (const std::vector<MIDIFileInfo>& files, const Record
 {
     auto changes = log != nullptr ? log->take (reader, files.size()) : RecordChangeLog::Changes {};
     if (changes.everything)
-        tags.recount (files, TagEntries {});
+        tags.recount (files, tagTexts, TagEntries {});
     else if (! changes.positions.empty())
         tags.update (files, changes.positions, TagEntries {});
 }

@@ -17,9 +17,10 @@ public:
     TextCensus census;
 
     /** Counts every record afresh. entriesOf (record, census, entries) appends the census
-        entries the record counts, in the order the record meets them. */
+        entries the record counts, in the order the record meets them; texts are the
+        RecordTexts it reads. */
     template <typename EntriesOf>
-    void recount (const std::vector<MIDIFileInfo>& files, EntriesOf&& entriesOf);
+    void recount (const std::vector<MIDIFileInfo>& files, unsigned texts, EntriesOf&& entriesOf);
 
     /** Counts the records at these positions (ascending; past the last known record they
         are new) again. */
