@@ -52,15 +52,40 @@ static void BM_PianoRollPaint (benchmark::State& state)
     ViewerBench bench ((int) state.range (0));
     juce::Image image (juce::Image::ARGB, 991, 232, true);
 
+    double position = 0.0;
+
+    // A playing frame: the playhead moves and the sounding notes change, as the timer does it.
     for (auto _ : state)
     {
+        position = position < 1.0 ? position + 0.001 : 0.0;
+        bench.viewer.playPosition = position;
+        bench.viewer.activeNotes = { 60 + (int) (position * 10.0), 64, 67 };
         juce::Graphics g (image);
         bench.viewer.paintEntireComponent (g, true);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed (state.iterations() * state.range (0));
 }
-BENCHMARK (BM_PianoRollPaint)->Arg (1000)->Arg (20000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PianoRollPaint)->Arg (1000)->Arg (20000)->Arg (1000000)->Unit (benchmark::kMillisecond);
+
+// A paint that must redraw the bars: the hovered note changes, so its bars turn white.
+static void BM_PianoRollPaintNewHover (benchmark::State& state)
+{
+    ViewerBench bench ((int) state.range (0));
+    juce::Image image (juce::Image::ARGB, 991, 232, true);
+    int note = 36;
+
+    for (auto _ : state)
+    {
+        note = note < 95 ? note + 1 : 36;
+        bench.viewer.hoveredNote = note;
+        juce::Graphics g (image);
+        bench.viewer.paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * state.range (0));
+}
+BENCHMARK (BM_PianoRollPaintNewHover)->Arg (20000)->Arg (1000000)->Unit (benchmark::kMillisecond);
 
 static void BM_PianoRollHover (benchmark::State& state)
 {
@@ -78,5 +103,5 @@ static void BM_PianoRollHover (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * state.range (0));
 }
-BENCHMARK (BM_PianoRollHover)->Arg (20000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PianoRollHover)->Arg (20000)->Arg (1000000)->Unit (benchmark::kMicrosecond);
 } // namespace corvanta

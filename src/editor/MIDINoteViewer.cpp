@@ -25,7 +25,8 @@ namespace
     constexpr juce::uint32 expandOutlineColour = 0xff555555;
 
     constexpr int keyWidth = 38;
-    constexpr double unendedNoteSeconds = 0.1;
+    // Bars whose computed position lies within this many pixels of the roll are tested exactly.
+    constexpr double cullMarginPixels = 8.0;
     constexpr float minBarWidth = 2.0f;
     constexpr float tooltipFontHeight = 12.0f;
 
@@ -46,45 +47,6 @@ namespace
 
     int pitchClass (int noteNumber) noexcept { return ((noteNumber % 12) + 12) % 12; }
 
-    // A bar as drawn: from its note-on to the first later note-off of the same pitch on
-    // any channel. One pass keeps painting linear in the length of the sequence.
-    struct DrawnNote
-    {
-        int noteNumber;
-        int velocity;
-        double start;
-        double end;
-    };
-
-    std::vector<DrawnNote> collectDrawnNotes (const juce::MidiMessageSequence& sequence)
-    {
-        std::vector<DrawnNote> notes;
-        std::vector<size_t> open[128];
-
-        for (int i = 0; i < sequence.getNumEvents(); ++i)
-        {
-            const auto& message = sequence.getEventPointer (i)->message;
-            const auto noteNumber = message.getNoteNumber();
-
-            if (message.isNoteOn())
-            {
-                open[noteNumber].push_back (notes.size());
-                notes.push_back ({ noteNumber, message.getVelocity(), message.getTimeStamp(), -1.0 });
-            }
-            else if (message.isNoteOff (true))
-            {
-                for (auto index : open[noteNumber])
-                    notes[index].end = message.getTimeStamp();
-                open[noteNumber].clear();
-            }
-        }
-
-        for (auto& pending : open)
-            for (auto index : pending)
-                notes[index].end = notes[index].start + unendedNoteSeconds;
-
-        return notes;
-    }
 } // namespace
 
 MIDINoteViewer::MIDINoteViewer()
@@ -95,6 +57,8 @@ MIDINoteViewer::MIDINoteViewer()
 void MIDINoteViewer::setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds)
 {
     sequence = newSequence;
+    notes.clear();
+    noteLayerState.reset();
     // An endless or undefined length would make every pixel position undefined as well.
     sequenceLength = (std::isfinite (lengthSeconds) && lengthSeconds > 0.0) ? lengthSeconds : 1.0;
     zoom = 1.0f;
@@ -259,20 +223,35 @@ void MIDINoteViewer::paint (juce::Graphics& g)
 {
     const int width = getWidth();
     const int gutter = std::min (gutterWidth, width);
-
-    g.fillAll (juce::Colour (backgroundColour));
-    g.setColour (juce::Colour (outlineColour));
-    g.drawRect (getLocalBounds(), 1);
-
     const bool showing = hasEvents();
     // Without notes the full keyboard is shown, whatever range was picked before.
     const int low = showing ? minNote : 0;
     const int high = showing ? maxNote : 127;
 
-    paintKeys (g, gutter, low, high);
+    if (showing && notes.update (sequence))
+        noteLayerState.reset();
 
-    if (showing)
-        paintNotes (g, gutter, low, high);
+    auto& context = g.getInternalContext();
+
+    // An image of the roll is only pixel-exact when it is copied one to one.
+    if (noteDrawing == NoteDrawing::cachedLayer && context.getPhysicalPixelScaleFactor() == 1.0f
+        && ! context.isVectorDevice() && width > 0 && getHeight() > 0)
+    {
+        // The keys lie left of the gutter, lanes and bars right of it: the layer holds all but
+        // the keys, which change as notes sound, and stays valid while playing.
+        updateNoteLayer (gutter, low, high, showing);
+        g.drawImageAt (noteLayer, 0, 0);
+        paintKeys (g, low, high);
+    }
+    else
+    {
+        paintBackground (g);
+        paintKeys (g, low, high);
+        paintLanes (g, gutter, low, high);
+
+        if (showing)
+            paintNotes (g, gutter, low, high, noteDrawing != NoteDrawing::everyNote);
+    }
 
     if (! showing)
     {
@@ -302,10 +281,44 @@ void MIDINoteViewer::paint (juce::Graphics& g)
     paintExpandButton (g);
 }
 
-void MIDINoteViewer::paintKeys (juce::Graphics& g, int gutter, int low, int high) const
+bool MIDINoteViewer::NoteLayerState::operator== (const NoteLayerState& other) const noexcept
+{
+    return width == other.width && height == other.height && low == other.low && high == other.high
+           && showing == other.showing && zoom == other.zoom && scrollOffset == other.scrollOffset
+           && velocityScale == other.velocityScale && hoveredNote == other.hoveredNote
+           && sequenceLength == other.sequenceLength;
+}
+
+void MIDINoteViewer::updateNoteLayer (int gutter, int low, int high, bool showing)
+{
+    const NoteLayerState state { getWidth(), getHeight(), low, high, showing, zoom, scrollOffset, velocityScale, hoveredNote, sequenceLength };
+
+    if (noteLayerState == state)
+        return;
+
+    if (noteLayer.getWidth() != state.width || noteLayer.getHeight() != state.height)
+        noteLayer = juce::Image (juce::Image::ARGB, state.width, state.height, false, juce::SoftwareImageType());
+
+    juce::Graphics g (noteLayer);
+    paintBackground (g);
+    paintLanes (g, gutter, low, high);
+
+    if (showing)
+        paintNotes (g, gutter, low, high, true);
+
+    noteLayerState = state;
+}
+
+void MIDINoteViewer::paintBackground (juce::Graphics& g) const
+{
+    g.fillAll (juce::Colour (backgroundColour));
+    g.setColour (juce::Colour (outlineColour));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+void MIDINoteViewer::paintKeys (juce::Graphics& g, int low, int high) const
 {
     const float rh = rowHeight (low, high);
-    const int width = getWidth();
 
     for (int n = low; n <= high; ++n)
     {
@@ -325,6 +338,12 @@ void MIDINoteViewer::paintKeys (juce::Graphics& g, int gutter, int low, int high
             g.drawText (getNoteNameFromMidi (n), juce::Rectangle<float> (2.0f, top, 34.0f, rh), juce::Justification::centredLeft, true);
         }
     }
+}
+
+void MIDINoteViewer::paintLanes (juce::Graphics& g, int gutter, int low, int high) const
+{
+    const float rh = rowHeight (low, high);
+    const int width = getWidth();
 
     g.setColour (juce::Colour (blackLaneColour));
 
@@ -333,14 +352,25 @@ void MIDINoteViewer::paintKeys (juce::Graphics& g, int gutter, int low, int high
             g.fillRect (juce::Rectangle<float> ((float) gutter, rowTop (n, low, rh), (float) (width - gutter), rh));
 }
 
-void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int high) const
+void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly) const
 {
     const int width = getWidth();
     const auto pps = pixelsPerSecond (width - gutter);
     const float rh = rowHeight (low, high);
+    const auto& bars = notes.bars();
+    std::pair<size_t, size_t> range { 0, bars.size() };
 
-    for (const auto& note : collectDrawnNotes (*sequence))
+    if (visibleOnly && pps > 0.0 && std::isfinite (pps))
     {
+        // The margin covers the 2-pixel minimum width and the rounding of far-off positions.
+        const auto margin = cullMarginPixels / pps + 1.0e-5 * (notes.largestTime() + std::abs ((double) scrollOffset));
+        range = notes.drawnRange ((double) scrollOffset - margin, (double) scrollOffset + (width - gutter) / pps + margin);
+    }
+
+    for (auto i = range.first; i < range.second; ++i)
+    {
+        const auto& note = bars[i];
+
         if (note.noteNumber < low || note.noteNumber > high)
             continue;
 
@@ -456,6 +486,7 @@ void MIDINoteViewer::mouseMove (const juce::MouseEvent& event)
     }
 
     lastMousePosition = pos;
+    notes.update (sequence);
     int found = -1;
 
     if (pos.x >= gutterWidth)
@@ -463,22 +494,25 @@ void MIDINoteViewer::mouseMove (const juce::MouseEvent& event)
         const auto pps = pixelsPerSecond (std::max (getWidth() - gutterWidth, 0));
         const float rh = rowHeight (minNote, maxNote);
 
-        for (int i = 0; i < sequence->getNumEvents() && found < 0; ++i)
+        const auto& bars = notes.bars();
+        std::pair<size_t, size_t> range { 0, bars.size() };
+
+        if (pps > 0.0 && std::isfinite (pps))
         {
-            const auto& message = sequence->getEventPointer (i)->message;
+            const auto time = (double) scrollOffset + (pos.x - gutterWidth) / pps;
+            const auto margin = (cullMarginPixels + minBarWidth) / pps + 1.0e-5 * (notes.largestTime() + std::abs ((double) scrollOffset));
+            range = notes.pairedRange (time - margin, time + margin);
+        }
 
-            if (! message.isNoteOn())
-                continue;
+        for (auto i = range.first; i < range.second && found < 0; ++i)
+        {
+            const auto& bar = bars[i];
+            const auto x = (double) gutterWidth + bar.start * pps - (double) scrollOffset * pps;
+            const auto top = rowTop (bar.noteNumber, minNote, rh);
 
-            const auto start = message.getTimeStamp();
-            const int offIndex = sequence->getIndexOfMatchingKeyUp (i);
-            const auto length = offIndex >= 0 ? sequence->getEventTime (offIndex) - start : unendedNoteSeconds;
-            const auto x = (double) gutterWidth + start * pps - (double) scrollOffset * pps;
-            const auto top = rowTop (message.getNoteNumber(), minNote, rh);
-
-            if (pos.x >= x && pos.x <= x + std::max (length * pps, (double) minBarWidth)
+            if (pos.x >= x && pos.x <= x + std::max (bar.pairedLength * pps, (double) minBarWidth)
                 && (float) pos.y >= top && (float) pos.y < top + rh)
-                found = message.getNoteNumber();
+                found = bar.noteNumber;
         }
     }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "editor/PianoRollNotes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace corvanta
@@ -51,6 +54,15 @@ public:
     bool isExpanded = false;
     juce::Rectangle<int> expandButtonBounds;
 
+    /** How the bars are put on screen; every way gives the same pixels. */
+    enum class NoteDrawing
+    {
+        cachedLayer, // background, lanes and bars kept in an image, remade only when they change
+        visibleOnly, // every paint draws the bars that reach into the roll
+        everyNote // every paint tests every bar
+    };
+    NoteDrawing noteDrawing = NoteDrawing::cachedLayer;
+
     /** Shows a new sequence (or none), resets zoom and scroll and picks the key range.
         A length of 0 or below is taken as 1 second. */
     void setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds);
@@ -83,11 +95,29 @@ private:
     float rowTop (int noteNumber, int low, float height) const noexcept;
     void zoomAbout (float mouseX, float newZoom);
 
-    void paintKeys (juce::Graphics& g, int gutter, int low, int high) const;
-    void paintNotes (juce::Graphics& g, int gutter, int low, int high) const;
+    void paintBackground (juce::Graphics& g) const;
+    void paintKeys (juce::Graphics& g, int low, int high) const;
+    void paintLanes (juce::Graphics& g, int gutter, int low, int high) const;
+    void paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly) const;
+    void updateNoteLayer (int gutter, int low, int high, bool showing);
     void paintChordLabel (juce::Graphics& g, int gutter) const;
     void paintTooltip (juce::Graphics& g) const;
     void paintExpandButton (juce::Graphics& g) const;
+
+    struct NoteLayerState
+    {
+        int width, height, low, high;
+        bool showing;
+        float zoom, scrollOffset, velocityScale;
+        int hoveredNote;
+        double sequenceLength;
+
+        bool operator== (const NoteLayerState& other) const noexcept;
+    };
+
+    PianoRollNotes notes;
+    juce::Image noteLayer;
+    std::optional<NoteLayerState> noteLayerState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteViewer)
 };

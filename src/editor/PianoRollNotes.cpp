@@ -1,0 +1,100 @@
+#include "editor/PianoRollNotes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvanta
+{
+void PianoRollNotes::clear()
+{
+    source = nullptr;
+    sourceEventCount = -1;
+    noteBars.clear();
+    drawnReach.clear();
+    pairedReach.clear();
+}
+
+bool PianoRollNotes::update (const juce::MidiMessageSequence* sequence)
+{
+    const int count = sequence != nullptr ? sequence->getNumEvents() : 0;
+    const double firstTime = count > 0 ? sequence->getEventTime (0) : 0.0;
+    const double lastTime = count > 0 ? sequence->getEventTime (count - 1) : 0.0;
+
+    // The sequence is not owned; a changed length or end points means it was refilled.
+    if (sequence == source && count == sourceEventCount && firstTime == sourceFirstTime && lastTime == sourceLastTime)
+        return false;
+
+    clear();
+    source = sequence;
+    sourceEventCount = count;
+    sourceFirstTime = firstTime;
+    sourceLastTime = lastTime;
+    startsInOrder = true;
+    largestMagnitude = 0.0;
+
+    std::vector<size_t> open[128];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* event = sequence->getEventPointer (i);
+        const auto& message = event->message;
+        const auto noteNumber = message.getNoteNumber();
+
+        if (message.isNoteOn())
+        {
+            const auto start = message.getTimeStamp();
+            const auto pairedLength = event->noteOffObject != nullptr ? event->noteOffObject->message.getTimeStamp() - start
+                                                                      : unendedNoteSeconds;
+            open[noteNumber].push_back (noteBars.size());
+            noteBars.push_back ({ start, start + unendedNoteSeconds, pairedLength, noteNumber, message.getVelocity() });
+        }
+        else if (message.isNoteOff (true))
+        {
+            for (auto index : open[noteNumber])
+                noteBars[index].end = message.getTimeStamp();
+            open[noteNumber].clear();
+        }
+    }
+
+    drawnReach.reserve (noteBars.size());
+    pairedReach.reserve (noteBars.size());
+    double drawn = -HUGE_VAL, paired = -HUGE_VAL, previousStart = -HUGE_VAL;
+
+    for (const auto& bar : noteBars)
+    {
+        startsInOrder = startsInOrder && bar.start >= previousStart;
+        previousStart = bar.start;
+        // A NaN would break the ordering the searches rely on.
+        startsInOrder = startsInOrder && ! std::isnan (bar.end) && ! std::isnan (bar.pairedLength);
+        drawn = std::max ({ drawn, bar.start, bar.end });
+        paired = std::max ({ paired, bar.start, bar.start + bar.pairedLength });
+        drawnReach.push_back (drawn);
+        pairedReach.push_back (paired);
+        largestMagnitude = std::max ({ largestMagnitude, std::abs (bar.start), std::abs (bar.end), std::abs (bar.start + bar.pairedLength) });
+    }
+
+    return true;
+}
+
+std::pair<size_t, size_t> PianoRollNotes::range (const std::vector<double>& reach, double from, double to) const
+{
+    if (! startsInOrder || std::isnan (from) || std::isnan (to))
+        return { 0, noteBars.size() };
+
+    const auto first = (size_t) (std::lower_bound (reach.begin(), reach.end(), from) - reach.begin());
+    const auto last = (size_t) (std::upper_bound (noteBars.begin(), noteBars.end(), to, [] (double t, const Bar& bar)
+                                                  { return t < bar.start; })
+                                - noteBars.begin());
+    return { first, std::max (first, last) };
+}
+
+std::pair<size_t, size_t> PianoRollNotes::drawnRange (double from, double to) const
+{
+    return range (drawnReach, from, to);
+}
+
+std::pair<size_t, size_t> PianoRollNotes::pairedRange (double from, double to) const
+{
+    return range (pairedReach, from, to);
+}
+} // namespace corvanta

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <utility>
+#include <vector>
+
+namespace corvanta
+{
+/** The note-ons of a sequence as piano-roll bars, in sequence order, with what is needed to
+    find the few that touch a span of time without visiting the others.
+
+    A bar ends where it is drawn (the first later note-off of its pitch on any channel) and,
+    for the hover test, where the sequence pairs it (its matched note-off); either one is
+    0.1 seconds long without a note-off.
+    @code
+    PianoRollNotes notes;
+    notes.update (&sequence);
+    auto [first, last] = notes.drawnRange (10.0, 20.0);
+    @endcode
+*/
+class PianoRollNotes
+{
+public:
+    struct Bar
+    {
+        double start;
+        double end; // as drawn
+        double pairedLength; // to the note-off the sequence pairs it with
+        int noteNumber;
+        int velocity;
+    };
+
+    static constexpr double unendedNoteSeconds = 0.1;
+
+    /** Rebuilds the bars when the sequence is not the one they were made from; true when it did. */
+    bool update (const juce::MidiMessageSequence* sequence);
+
+    /** Forgets the bars, so the next update rebuilds them. */
+    void clear();
+
+    const std::vector<Bar>& bars() const noexcept { return noteBars; }
+
+    /** Indices [first, last) holding every bar that starts at or before `to` and whose drawn end
+        (or start) is at or after `from`; the whole list when the starts are out of order. */
+    std::pair<size_t, size_t> drawnRange (double from, double to) const;
+
+    /** The same for the paired ends. */
+    std::pair<size_t, size_t> pairedRange (double from, double to) const;
+
+    /** The largest magnitude of any bar's start or end, for rounding margins. */
+    double largestTime() const noexcept { return largestMagnitude; }
+
+private:
+    std::pair<size_t, size_t> range (const std::vector<double>& reach, double from, double to) const;
+
+    const juce::MidiMessageSequence* source = nullptr;
+    int sourceEventCount = -1;
+    double sourceFirstTime = 0.0, sourceLastTime = 0.0;
+
+    std::vector<Bar> noteBars;
+    // Running maxima over the bars so far of max (start, end): sorted, so searchable.
+    std::vector<double> drawnReach, pairedReach;
+    bool startsInOrder = true;
+    double largestMagnitude = 0.0;
+};
+} // namespace corvanta

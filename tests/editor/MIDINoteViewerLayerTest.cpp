@@ -1,0 +1,210 @@
+#include "editor/MIDINoteViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace corvanta
+{
+namespace
+{
+    struct Bar
+    {
+        int noteNumber;
+        double start, end; // end below 0: no note-off
+        int velocity = 100;
+        int channel = 1;
+    };
+
+    juce::MidiMessageSequence makeSequence (const std::vector<Bar>& bars)
+    {
+        juce::MidiMessageSequence sequence;
+        for (const auto& b : bars)
+        {
+            sequence.addEvent (juce::MidiMessage::noteOn (b.channel, b.noteNumber, (juce::uint8) b.velocity), b.start);
+            if (b.end >= 0.0)
+                sequence.addEvent (juce::MidiMessage::noteOff (b.channel, b.noteNumber), b.end);
+        }
+        sequence.sort();
+        sequence.updateMatchedPairs();
+        return sequence;
+    }
+
+    // Overlaps on one key, a note-off on another channel, a note without note-off, and a note
+    // held from the start across the whole file, so a zoomed window starts inside it.
+    std::vector<Bar> mixedBars()
+    {
+        return { { 60, 0.0, 9.5, 90 }, { 62, 0.2, 0.4, 1 }, { 62, 0.3, 0.9, 127 }, { 64, 1.0, 1.5, 60, 2 }, { 64, 1.2, 2.0, 40 }, { 67, 2.0, -1.0, 80 }, { 48, 3.0, 3.01, 100 }, { 72, 4.0, 8.0, 20 }, { 71, 6.0, 6.5, 110 }, { 60, 9.6, 9.9, 70 } };
+    }
+
+    std::vector<Bar> denseBars()
+    {
+        std::mt19937 random (11);
+        std::vector<Bar> bars;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const double start = i * 0.003;
+            const double length = (random() % 50u == 0u) ? 4.0 : 0.01 + (random() % 20u) * 0.01;
+            bars.push_back ({ (int) (random() % 128u), start, start + length, 1 + (int) (random() % 127u) });
+        }
+        return bars;
+    }
+
+    struct ViewState
+    {
+        const char* name;
+        int width = 440, height = 300;
+        float zoom = 1.0f, scrollOffset = 0.0f, velocityScale = 1.0f;
+        int hoveredNote = -1;
+        std::vector<int> activeNotes = {};
+        double playPosition = 0.0;
+        bool isExpanded = false;
+    };
+
+    void apply (MIDINoteViewer& viewer, const ViewState& state)
+    {
+        viewer.setBounds (0, 0, state.width, state.height);
+        viewer.zoom = state.zoom;
+        viewer.scrollOffset = state.scrollOffset;
+        viewer.velocityScale = state.velocityScale;
+        viewer.hoveredNote = state.hoveredNote;
+        viewer.lastMousePosition = { state.width / 2, state.height / 2 };
+        viewer.activeNotes = state.activeNotes;
+        viewer.playPosition = state.playPosition;
+        viewer.isExpanded = state.isExpanded;
+    }
+
+    juce::Image render (MIDINoteViewer& viewer, juce::Image::PixelFormat format)
+    {
+        juce::Image image (format, viewer.getWidth(), viewer.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        viewer.paintEntireComponent (g, true);
+        return image;
+    }
+
+    void expectSamePixels (const juce::Image& actual, const juce::Image& expected)
+    {
+        ASSERT_EQ (actual.getBounds(), expected.getBounds());
+        int differing = 0;
+        juce::String first;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y) && differing++ == 0)
+                    first << "(" << x << ", " << y << "): " << actual.getPixelAt (x, y).toString() << " instead of " << expected.getPixelAt (x, y).toString();
+        EXPECT_EQ (differing, 0) << first;
+    }
+} // namespace
+
+// Each state follows the last on the same viewers, so a layer kept from the previous state
+// must be remade exactly when what it shows changed.
+TEST (MIDINoteViewerLayer, CachedAndCulledPaintsMatchDrawingEveryNote)
+{
+    const ViewState states[] = {
+        { "whole file" },
+        { "playing a chord", 440, 300, 1.0f, 0.0f, 1.0f, -1, { 60, 64, 67 }, 0.5 },
+        { "playhead moved, other keys sounding", 440, 300, 1.0f, 0.0f, 1.0f, -1, { 62, 71 }, 0.75 },
+        { "zoomed into the held note", 440, 300, 8.0f, 5.0f, 1.0f, -1, { 60 }, 0.6 },
+        { "zoomed further, window starting inside bars", 440, 300, 32.0f, 6.2f, 1.0f },
+        { "window left of every start", 440, 300, 32.0f, 9.65f },
+        { "velocity doubled", 440, 300, 2.0f, 1.0f, 2.0f },
+        { "velocity off, hovering", 440, 300, 2.0f, 1.0f, 0.0f, 60 },
+        { "hovering another key", 440, 300, 2.0f, 1.0f, 0.0f, 64 },
+        { "rows under two pixels", 300, 90, 3.0f, 2.5f, 1.0f, 62, { 60 }, 0.3 },
+        { "narrower than the gutter", 30, 60 },
+        { "expanded", 900, 500, 1.0f, 0.0f, 1.0f, -1, {}, 1.0, true },
+        { "whole file again" },
+    };
+
+    struct Fixture
+    {
+        const char* name;
+        std::vector<Bar> bars;
+        double length;
+    };
+
+    const Fixture fixtures[] = { { "mixed", mixedBars(), 10.0 }, { "dense", denseBars(), 10.0 } };
+
+    for (const auto& fixture : fixtures)
+    {
+        SCOPED_TRACE (fixture.name);
+        const auto sequence = makeSequence (fixture.bars);
+        MIDINoteViewer cached, culled, everyNote;
+        culled.noteDrawing = MIDINoteViewer::NoteDrawing::visibleOnly;
+        everyNote.noteDrawing = MIDINoteViewer::NoteDrawing::everyNote;
+
+        for (auto* viewer : { &cached, &culled, &everyNote })
+            viewer->setSequence (&sequence, fixture.length);
+
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE (state.name);
+            for (auto* viewer : { &cached, &culled, &everyNote })
+                apply (*viewer, state);
+
+            for (auto format : { juce::Image::ARGB, juce::Image::RGB })
+            {
+                SCOPED_TRACE (format == juce::Image::RGB ? "RGB target" : "ARGB target");
+                const auto expected = render (everyNote, format);
+                expectSamePixels (render (cached, format), expected);
+                expectSamePixels (render (culled, format), expected);
+            }
+        }
+    }
+}
+
+TEST (MIDINoteViewerLayer, SequenceRefilledInPlaceAndEmptyStateAreRedrawn)
+{
+    auto sequence = makeSequence (mixedBars());
+    MIDINoteViewer cached, everyNote;
+    everyNote.noteDrawing = MIDINoteViewer::NoteDrawing::everyNote;
+
+    for (auto* viewer : { &cached, &everyNote })
+    {
+        viewer->setSequence (&sequence, 10.0);
+        apply (*viewer, { "whole file" });
+    }
+    expectSamePixels (render (cached, juce::Image::ARGB), render (everyNote, juce::Image::ARGB));
+
+    sequence = makeSequence ({ { 61, 0.5, 3.0 }, { 65, 2.0, 7.0, 30 } });
+    expectSamePixels (render (cached, juce::Image::ARGB), render (everyNote, juce::Image::ARGB));
+
+    for (auto* viewer : { &cached, &everyNote })
+        viewer->setSequence (nullptr, 1.0);
+    expectSamePixels (render (cached, juce::Image::ARGB), render (everyNote, juce::Image::ARGB));
+}
+
+TEST (MIDINoteViewerLayer, HoverFindsANoteStartingLeftOfTheWindow)
+{
+    // The held note 60 starts at 0 and many short ones follow; the window starts at 6 s.
+    auto bars = mixedBars();
+    for (int i = 0; i < 200; ++i)
+        bars.push_back ({ 59, 0.03 * i, 0.03 * i + 0.02 });
+    const auto sequence = makeSequence (bars);
+
+    MIDINoteViewer viewer;
+    viewer.setBounds (0, 0, 440, 300);
+    viewer.setSequence (&sequence, 10.0);
+    viewer.zoom = 8.0f;
+    viewer.scrollOffset = 6.0f;
+
+    // Keys 47..73: 27 rows; note 60 is row 13 from the bottom.
+    const float rowHeight = 300.0f / 27.0f;
+    const float rowMiddle = 300.0f - 13.5f * rowHeight;
+    const auto now = juce::Time::getCurrentTime();
+    auto moveTo = [&] (float x, float y)
+    {
+        viewer.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &viewer, &viewer, now, { x, y }, now, 0, false));
+        return viewer.hoveredNote;
+    };
+
+    EXPECT_EQ (moveTo (41.0f, rowMiddle), 60);
+    EXPECT_EQ (moveTo (439.0f, rowMiddle), 60);
+    EXPECT_EQ (moveTo (41.0f, rowMiddle + rowHeight), -1); // note 59's bars all ended before 6 s
+    viewer.scrollOffset = 0.0f;
+    EXPECT_EQ (moveTo (41.0f, rowMiddle + rowHeight), 59);
+    // 320 pixels a second: the held note ends at 9.5 s, the next on its key starts at 9.6 s.
+    viewer.scrollOffset = 9.0f;
+    EXPECT_EQ (moveTo (40.0f + 0.4f * 320.0f, rowMiddle), 60);
+    EXPECT_EQ (moveTo (40.0f + 0.55f * 320.0f, rowMiddle), -1);
+}
+} // namespace corvanta
