@@ -8,14 +8,15 @@ namespace corvanta
 {
 namespace
 {
-    // A long, dense file: notes over five octaves, a new one every 6 ms, 120 ms long.
+    // A long, dense file: notes over five octaves, a new one every 6 ms, 120 ms long. No key is
+    // struck again while held, which would make JUCE's pairing insert into the whole sequence.
     juce::MidiMessageSequence denseSequence (int noteCount)
     {
         std::mt19937 random (7);
         juce::MidiMessageSequence sequence;
         for (int i = 0; i < noteCount; ++i)
         {
-            const int note = 36 + (int) (random() % 60u);
+            const int note = 36 + (i * 7) % 60;
             const double start = i * 0.006;
             sequence.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random() % 127u)), start);
             sequence.addEvent (juce::MidiMessage::noteOff (1, note), start + 0.12);
