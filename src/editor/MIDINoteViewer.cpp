@@ -296,6 +296,18 @@ void MIDINoteViewer::updateNoteLayer (int gutter, int low, int high, bool showin
     if (noteLayerState == state)
         return;
 
+    if (noteLayerState && showing && noteLayerState->showing)
+    {
+        auto withNewHover = *noteLayerState;
+        withNewHover.hoveredNote = hoveredNote;
+
+        if (withNewHover == state && repaintHoverRows (gutter, low, high, noteLayerState->hoveredNote))
+        {
+            noteLayerState = state;
+            return;
+        }
+    }
+
     if (noteLayer.getWidth() != state.width || noteLayer.getHeight() != state.height)
         noteLayer = juce::Image (juce::Image::ARGB, state.width, state.height, false, juce::SoftwareImageType());
 
@@ -307,6 +319,36 @@ void MIDINoteViewer::updateNoteLayer (int gutter, int low, int high, bool showin
         paintNotes (g, gutter, low, high, true);
 
     noteLayerState = state;
+}
+
+// A hover change recolours the bars of two keys only. While rows are over 2 pixels tall, the
+// pixel rows a key's bars touch hold nothing but the background, that key's lane and its own
+// bars, so redrawing them clipped gives exactly what a full rebuild would, without walking
+// every bar of a huge file's drawing.
+bool MIDINoteViewer::repaintHoverRows (int gutter, int low, int high, int previousHover)
+{
+    const float rh = rowHeight (low, high);
+
+    if (! (rh > 2.0f) || noteLayer.getWidth() != getWidth() || noteLayer.getHeight() != getHeight())
+        return false;
+
+    for (const int pitch : { previousHover, hoveredNote })
+    {
+        if (pitch < low || pitch > high)
+            continue;
+
+        const float top = rowTop (pitch, low, rh);
+        const int y0 = (int) std::floor (top + 1.0f);
+        const int y1 = (int) std::ceil (top + rh - 1.0f);
+
+        juce::Graphics g (noteLayer);
+        g.reduceClipRegion (0, y0, getWidth(), y1 - y0);
+        paintBackground (g);
+        paintLanes (g, gutter, low, high);
+        paintNotes (g, gutter, low, high, true, pitch);
+    }
+
+    return true;
 }
 
 void MIDINoteViewer::paintBackground (juce::Graphics& g) const
@@ -352,7 +394,7 @@ void MIDINoteViewer::paintLanes (juce::Graphics& g, int gutter, int low, int hig
             g.fillRect (juce::Rectangle<float> ((float) gutter, rowTop (n, low, rh), (float) (width - gutter), rh));
 }
 
-void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly) const
+void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly, int onlyPitch) const
 {
     const int width = getWidth();
     const auto pps = pixelsPerSecond (width - gutter);
@@ -371,7 +413,7 @@ void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int hig
     {
         const auto& note = bars[i];
 
-        if (note.noteNumber < low || note.noteNumber > high)
+        if (note.noteNumber < low || note.noteNumber > high || (onlyPitch >= 0 && note.noteNumber != onlyPitch))
             continue;
 
         auto x = (float) ((double) gutter + note.start * pps - (double) scrollOffset * pps);

@@ -98,7 +98,8 @@ private:
     void paintBackground (juce::Graphics& g) const;
     void paintKeys (juce::Graphics& g, int low, int high) const;
     void paintLanes (juce::Graphics& g, int gutter, int low, int high) const;
-    void paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly) const;
+    void paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly, int onlyPitch = -1) const;
+    bool repaintHoverRows (int gutter, int low, int high, int previousHover);
     void updateNoteLayer (int gutter, int low, int high, bool showing);
     void paintChordLabel (juce::Graphics& g, int gutter) const;
     void paintTooltip (juce::Graphics& g) const;
