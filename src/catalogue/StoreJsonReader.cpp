@@ -1,5 +1,7 @@
 #include "catalogue/StoreJsonReader.h"
 
+#include "catalogue/Utf8Append.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -24,30 +26,6 @@ namespace
         if (c >= 'A' && c <= 'F')
             return c - 'A' + 10;
         return -1;
-    }
-
-    void appendCodePoint (std::string& out, juce::uint32 c)
-    {
-        if (c < 0x80)
-            out += (char) c;
-        else if (c < 0x800)
-        {
-            out += (char) (0xc0 | (c >> 6));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else if (c < 0x10000)
-        {
-            out += (char) (0xe0 | (c >> 12));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else
-        {
-            out += (char) (0xf0 | (c >> 18));
-            out += (char) (0x80 | ((c >> 12) & 0x3f));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
     }
 
     class Parser
@@ -317,13 +295,13 @@ namespace
                 juce::uint32 low;
                 if (readHex4 (low) && low >= 0xdc00 && low <= 0xdfff)
                 {
-                    appendCodePoint (scratch, 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00));
+                    appendUtf8 (scratch, 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00));
                     return true;
                 }
                 p = afterHigh;
             }
 
-            appendCodePoint (scratch, c >= 0xd800 && c <= 0xdfff ? 0xfffd : c);
+            appendUtf8 (scratch, c >= 0xd800 && c <= 0xdfff ? 0xfffd : c);
             return true;
         }
 

@@ -1,5 +1,7 @@
 #include "catalogue/UnicodeCase.h"
 
+#include "catalogue/Utf8Append.h"
+
 #include <array>
 #include <cstdint>
 #include <locale.h>
@@ -129,30 +131,6 @@ namespace
         return (char) ((c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c);
     }
 
-    void appendUtf8 (std::string& out, juce::juce_wchar c)
-    {
-        if (c < 0x80)
-            out += (char) c;
-        else if (c < 0x800)
-        {
-            out += (char) (0xc0 | (c >> 6));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else if (c < 0x10000)
-        {
-            out += (char) (0xe0 | (c >> 12));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-        else
-        {
-            out += (char) (0xf0 | (c >> 18));
-            out += (char) (0x80 | ((c >> 12) & 0x3f));
-            out += (char) (0x80 | ((c >> 6) & 0x3f));
-            out += (char) (0x80 | (c & 0x3f));
-        }
-    }
-
     // Appends the primary form of one folded character; false when it has no base letter
     // and stands for itself.
     bool appendBase (std::string& out, juce::juce_wchar folded)
@@ -175,7 +153,7 @@ namespace
             return true;
         }
         const auto plain = plainGreekOrCyrillic (folded);
-        appendUtf8 (out, plain);
+        appendUtf8 (out, (std::uint32_t) plain);
         return plain != folded;
     }
 
@@ -225,7 +203,7 @@ NameSortKey makeNameSortKey (const juce::String& name)
             if (folded < 0x80)
                 key.secondary += upperAscii (folded);
             else
-                appendUtf8 (key.secondary, folded);
+                appendUtf8 (key.secondary, (std::uint32_t) folded);
         }
     }
     return key;
