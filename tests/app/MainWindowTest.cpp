@@ -210,6 +210,8 @@ TEST (MainWindow, DestructionWritesTheStoresOnceInOrderWhileThePlayerLives)
     ASSERT_TRUE (waitForAnalysis (browser));
     browser.selectAndPreview (0);
     ASSERT_EQ (window->getPlayer()->loadedFilePath, home.drumFile.getFullPathName());
+    // The save the finished analysis started in the background is not the destructor's.
+    browser.catalogue.waitForStoreWrites();
 
     probe.watch = std::make_unique<StoreWriteWatch> (home.home.storeFolder());
     ASSERT_TRUE (probe.watch->isWatching());
