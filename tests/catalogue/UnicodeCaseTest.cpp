@@ -32,6 +32,47 @@ namespace
         EXPECT_EQ (foldCase ((juce::juce_wchar) 0x10400), (juce::juce_wchar) 0x10428); // Deseret, outside the BMP
     }
 
+    // Only A to Z change in ASCII, each to its own lower-case letter; both ends of the range
+    // and their neighbours are where an off-by-one shows.
+    TEST (UnicodeCase, AsciiFoldsExactlyTheLettersAToZ)
+    {
+        for (juce::juce_wchar c = 0; c < 0x80; ++c)
+        {
+            const auto expected = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            EXPECT_EQ (foldCase (c), expected) << "character " << (int) c;
+        }
+        EXPECT_EQ (foldCase (juce::String ("@AZ[`az{ ZEBRA Zz")), "@az[`az{ zebra zz");
+    }
+
+    // The name order's keys as bytes: ASCII letters upper case, one to four bytes of UTF-8
+    // for the others, and the second key only when accents were reduced.
+    TEST (UnicodeCase, NameSortKeysAreTheExactBytes)
+    {
+        const struct
+        {
+            const char* name;
+            const char* primary;
+            const char* secondary;
+        } cases[] = {
+            { "Zed_9-z", "ZED_9-Z", "" },
+            { "École", "ECOLE", "éCOLE" },
+            { "Straße", "STRASSE", "STRAßE" },
+            { "Ωmega", "ωMEGA", "" },
+            { "ΆΣ", "ασ", "άσ" },
+            { "Ḁx", "AX", "ḁX" },
+            { "ＡＢ", "ａｂ", "" },
+            { "夜の", "夜の", "" },
+            { "𐐀 🎹", "𐐨 🎹", "" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto key = makeNameSortKey (juce::String::fromUTF8 (c.name));
+            EXPECT_EQ (key.primary, c.primary);
+            EXPECT_EQ (key.secondary, c.secondary);
+        }
+    }
+
     int compareNames (const char* a, const char* b)
     {
         return compareFileNames (juce::String::fromUTF8 (a), juce::String::fromUTF8 (b));
