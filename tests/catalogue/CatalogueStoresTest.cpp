@@ -512,6 +512,7 @@ TEST_F (CatalogueStores, LoadingLibrariesAndCacheFollowsEveryReadRule)
         c.check (*catalogue);
         if (! catalogue->libraries.empty())
         {
+            ASSERT_FALSE (host.calls.empty());
             EXPECT_EQ (host.calls.back(), "repaintLibraries");
         }
     }

@@ -45,9 +45,9 @@ TEST_F (CatalogueWalk, SixtyFilesAreWalkedInStepsOf25_25And10)
     {
         host.calls.clear();
         catalogue->walkStep();
-        EXPECT_EQ (catalogue->allFiles.size(), records);
+        ASSERT_EQ (catalogue->allFiles.size(), records);
         EXPECT_EQ (catalogue->libraries[0].fileCount, (int) records);
-        EXPECT_EQ (host.count ("filter"), 1);
+        ASSERT_EQ (host.count ("filter"), 1);
         EXPECT_EQ (host.calls.back(), "repaintLibraries");
     }
 
@@ -310,7 +310,7 @@ TEST_F (CatalogueWalk, AddingAFolderMergesWithTheLibrariesItMeets)
         SCOPED_TRACE (c.name);
         host.calls.clear();
         catalogue->addLibraryFolder (c.chosen);
-        EXPECT_EQ (catalogue->libraries.size(), c.librariesAfter);
+        ASSERT_EQ (catalogue->libraries.size(), c.librariesAfter);
         EXPECT_EQ (host.count ("sort") == 1 && host.count ("filter") == 1, c.sortedAndFiltered);
         walkToEnd();
     }

@@ -354,7 +354,7 @@ TEST (TessaroPluginLoad, LoadReplacesTheSequenceAndRequestsAllNotesOff)
     juce::MidiMessageSequence notes;
     addNote (notes, 1, 60, 100, 0.0, 0.5);
     h.player.loadPlaybackSequence (notes, 1.0, 120.0, "/music/b.mid");
-    EXPECT_EQ (h.player.playbackSequence.getNumEvents(), 2);
+    ASSERT_EQ (h.player.playbackSequence.getNumEvents(), 2);
     EXPECT_NE (h.player.playbackSequence.getEventPointer (0)->noteOffObject, nullptr);
     EXPECT_EQ (h.player.nextEventIndex.load(), 0);
     EXPECT_EQ (h.player.playbackPosition.load(), 0.0);
@@ -508,7 +508,7 @@ TEST (TessaroPluginBlocks, ThousandsOfSimultaneousNotesStartAndEnd)
     h.player.transposeSemitones = 3;
 
     const auto starts = h.blockAt (0.05);
-    EXPECT_EQ (starts.size(), 2048u);
+    ASSERT_EQ (starts.size(), 2048u);
     EXPECT_EQ (starts.back(), noteOnBytes (16, 127, 100)); // 127 + 3 clamped
 
     // The second layer restarts every pitch: each held note of the first is ended first.
