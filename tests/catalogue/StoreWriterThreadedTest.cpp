@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -131,6 +132,40 @@ namespace
         EXPECT_TRUE (rig.ranOnlyOffThisThread());
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ (rig.file (("store " + std::to_string (i)).c_str()).loadFileAsString(), "store " + juce::String (i));
+    }
+
+    // Saves asked for while the writer writes, with the idle check the catalogue makes before
+    // each save between them: whichever waiting saves are dropped, each file's saves are
+    // written oldest first and its newest is what stays.
+    TEST (StoreWriterThreaded, SavesAskedForWhileItWritesEndWithTheNewestOfEachFile)
+    {
+        WriterRig rig;
+        const std::string names[] { "a", "b", "c" };
+        {
+            StoreWriterThread writer;
+            for (int i = 0; i < 300; ++i)
+            {
+                const auto& name = names[i % 3];
+                writer.replaceLater (rig.file (name.c_str()), rig.writing (name + " " + std::to_string (i)));
+                if (i % 50 == 0)
+                    writer.releaseLater (std::make_shared<int> (i));
+                writer.isIdle();
+            }
+            writer.waitUntilDone();
+        }
+
+        std::map<std::string, int> newest { { "a", -1 }, { "b", -1 }, { "c", -1 } };
+        for (const auto& written : rig.takeLog())
+        {
+            const auto name = written.substr (0, 1);
+            const int number = std::stoi (written.substr (2));
+            EXPECT_GT (number, newest[name]) << written;
+            newest[name] = number;
+        }
+        EXPECT_EQ (newest, (std::map<std::string, int> { { "a", 297 }, { "b", 298 }, { "c", 299 } }));
+        EXPECT_EQ (rig.file ("a").loadFileAsString(), "a 297");
+        EXPECT_EQ (rig.file ("b").loadFileAsString(), "b 298");
+        EXPECT_EQ (rig.file ("c").loadFileAsString(), "c 299");
     }
 } // namespace
 } // namespace corvanta
