@@ -106,6 +106,7 @@ TEST_F (PreviewingEditor, AMissingFileKeepsThePreviousPreview)
     EXPECT_EQ (editor->previewSequence.getNumEvents(), eventsBefore);
     EXPECT_EQ (editor->noteViewer.sequence, &editor->previewSequence);
     EXPECT_TRUE (editor->fileLoaded);
+    ASSERT_FALSE (editor->catalogue.recentlyPlayed.empty());
     EXPECT_EQ (editor->catalogue.recentlyPlayed.front(), second.getFullPathName());
     EXPECT_EQ (editor->transposeSemitones, 0);
     EXPECT_EQ (drumModes.size(), 2u);
@@ -149,6 +150,7 @@ TEST_F (PreviewingEditor, PreviewingTheSelectedRowAgainReloadsWithoutReselecting
 
     EXPECT_EQ (h.player->loadedFilePath, first.getFullPathName());
     EXPECT_EQ (editor->fileList->getSelectedRow(), row);
+    ASSERT_FALSE (editor->catalogue.recentlyPlayed.empty());
     EXPECT_EQ (editor->catalogue.recentlyPlayed.front(), first.getFullPathName());
     EXPECT_EQ (drumModes.size(), 3u);
 }
