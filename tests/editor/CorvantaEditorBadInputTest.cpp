@@ -75,7 +75,7 @@ TEST (CorvantaEditorBadInput, StoresNamingVanishedFoldersAndFiles)
     writeStore (h, "uistate.json", R"({ "selectedFilePath": ")" + gone.getFullPathName() + R"(", "selectedLibraryIndex": 2147483647 })");
 
     auto& editor = h.open();
-    EXPECT_EQ (h.rows(), 1);
+    ASSERT_EQ (h.rows(), 1);
     EXPECT_EQ (h.pathOfRow (0), kept.getFullPathName());
     EXPECT_EQ (editor.fileList->getSelectedRow(), 0);
     EXPECT_EQ (h.player->loadedFilePath, kept.getFullPathName());

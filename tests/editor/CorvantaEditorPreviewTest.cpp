@@ -296,10 +296,11 @@ TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
     for (int tick = 0; tick < 1200 && ! (h.rows() == 30 && editor.catalogue.analysisQueue.empty()); ++tick)
         h.pump (25);
 
-    EXPECT_EQ (h.rows(), 30);
+    ASSERT_EQ (h.rows(), 30);
     EXPECT_EQ (editor.fileCountLabel.getText(), "30 files");
     EXPECT_TRUE (editor.catalogue.analysisQueue.empty());
     EXPECT_TRUE (editor.fileLoaded);
+    ASSERT_TRUE (juce::isPositiveAndBelow (editor.catalogue.selectedFileIndex, h.rows()));
     EXPECT_EQ (h.player->loadedFilePath, h.pathOfRow (editor.catalogue.selectedFileIndex));
     EXPECT_GT (editor.keyFilterCombo.getNumItems(), 1);
     EXPECT_GT (editor.tagFilterCombo.getNumItems(), 1);
@@ -314,8 +315,9 @@ TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
     for (int tick = 0; tick < 1200 && editor.catalogue.isScanning; ++tick)
         h.pump (25);
     h.pump (100);
-    EXPECT_EQ (h.rows(), 30);
+    ASSERT_EQ (h.rows(), 30);
     EXPECT_EQ (h.player->loadedFilePath, previewed);
+    ASSERT_TRUE (juce::isPositiveAndBelow (editor.catalogue.selectedFileIndex, h.rows()));
     EXPECT_EQ (h.pathOfRow (editor.catalogue.selectedFileIndex), previewed);
 }
 } // namespace corvanta::test

@@ -167,7 +167,7 @@ TEST_F (FileList, PillClickPicksTheTagFilterAndLeavesTheStarAlone)
     const auto centre = firstPillCentre (1);
     clickRow (list(), 1, centre, leftButton);
     EXPECT_EQ (editor->tagFilterCombo.getText().upToFirstOccurrenceOf (" (", false, false), "Chords");
-    EXPECT_EQ (h.rows(), 1);
+    ASSERT_EQ (h.rows(), 1);
     EXPECT_FALSE (record (0).favorite);
     EXPECT_EQ (menusShown, 0);
 }
