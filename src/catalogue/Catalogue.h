@@ -7,6 +7,7 @@
 #include "catalogue/FilterMenus.h"
 #include "catalogue/IncrementalFilter.h"
 #include "catalogue/Library.h"
+#include "catalogue/StoreFiles.h"
 #include "catalogue/StoreWriterThread.h"
 
 #include <deque>
@@ -94,7 +95,10 @@ public:
 
     /** Each rewrites its whole store through a temporary file that replaces the target only
         once everything was written. True when the store was replaced; callers may ignore
-        it. A failed write leaves the old store and every member untouched. */
+        it. A failed write leaves the old store and every member untouched.
+
+        When "libraries.json" existed at start but could not be used, the cache is not
+        written until the library list is: the first save of the list saves the cache too. */
     bool saveLibraries() const;
     /** Waits for a save still being written in the background first. */
     bool saveFileCache() const;
@@ -214,8 +218,13 @@ public:
 
 private:
     CatalogueHost& host;
+    /** What this run read and wrote of the stores, and so which it replaces directly. */
+    mutable StoreFiles::ReplaceRules storeRules;
+    /** The library list could not be used at start, so the cache went unread: written
+        before the list is, the cache would go unread at the next start too. */
+    mutable bool cacheWaitsForLibraries = false;
     /** Background saves; its destructor waits for every one of them. */
-    mutable StoreWriterThread storeWriter;
+    mutable StoreWriterThread storeWriter { storeRules };
     /** The records as the last background save had them, brought up to date by the
         change log while no save reads them. */
     mutable std::shared_ptr<std::vector<MIDIFileInfo>> savedRecords;

@@ -153,15 +153,15 @@ namespace
     };
 
     /** The records of "filecache.json" whose files exist, by the cache's read rules. */
-    std::vector<MIDIFileInfo> readCachedRecords (const juce::File& file)
+    std::vector<MIDIFileInfo> readCachedRecords (const juce::File& file, StoreFiles::ReplaceRules& rules)
     {
         const auto& k = keys();
         std::vector<MIDIFileInfo> allFiles;
-        const auto cache = StoreFiles::readJson (file);
+        const auto cache = StoreFiles::readJson (file, rules);
         const auto storedFiles = cache[k.files];
         if (! cache.isObject() || ! storedFiles.isArray())
         {
-            StoreFiles::keepBeforeReplacing (file);
+            StoreFiles::keepBeforeReplacing (file, rules);
             return allFiles;
         }
 
@@ -271,21 +271,37 @@ bool Catalogue::saveLibraries() const
         json.key ("selectedFilePath").value (selectedPath);
     json.endObject();
 
-    return StoreFiles::replaceWithText (getSettingsFile(), json.getText());
+    if (! StoreFiles::replaceWithText (getSettingsFile(), json.getText(), storeRules))
+        return false;
+
+    if (cacheWaitsForLibraries)
+    {
+        cacheWaitsForLibraries = false;
+        saveFileCache();
+    }
+    return true;
 }
 
 bool Catalogue::saveFileCache() const
 {
+    if (cacheWaitsForLibraries)
+        return false;
+
     storeWriter.waitUntilDone();
-    return StoreFiles::replaceWithStream (getCacheFile(), [this] (juce::OutputStream& out)
-                                          {
-                                              StoreJsonWriter json (out);
-                                              writeFileCache (json, allFiles);
-                                              return json.finish(); });
+    return StoreFiles::replaceWithStream (
+        getCacheFile(), [this] (juce::OutputStream& out)
+        {
+            StoreJsonWriter json (out);
+            writeFileCache (json, allFiles);
+            return json.finish(); },
+        storeRules);
 }
 
 void Catalogue::saveFileCacheInBackground() const
 {
+    if (cacheWaitsForLibraries)
+        return;
+
     // A copy of 100,000 records is itself a long tick: the copy of the last save is
     // brought up to date instead, unless a save still reads it or records moved.
     const auto changes = changeLog.take (savedRecordsReader, allFiles.size());
@@ -334,7 +350,7 @@ bool Catalogue::saveUIState (const UIStateControls& controls) const
     json.key ("sortOption").value (controls.sortOption);
     json.endObject();
 
-    return StoreFiles::replaceWithText (getUIStateFile(), json.getText());
+    return StoreFiles::replaceWithText (getUIStateFile(), json.getText(), storeRules);
 }
 
 bool Catalogue::saveFavorites() const
@@ -350,7 +366,7 @@ bool Catalogue::saveFavorites() const
         if (written.insert (path).second)
             paths.add (path);
 
-    return StoreFiles::replaceWithText (getFavoritesFile(), StoreFiles::joinLines (paths));
+    return StoreFiles::replaceWithText (getFavoritesFile(), StoreFiles::joinLines (paths), storeRules);
 }
 
 void Catalogue::addToRecentlyPlayed (const juce::String& fullPath)
@@ -363,7 +379,7 @@ void Catalogue::addToRecentlyPlayed (const juce::String& fullPath)
     juce::StringArray lines;
     for (auto& path : recentlyPlayed)
         lines.add (path);
-    StoreFiles::replaceWithText (getRecentlyPlayedFile(), StoreFiles::joinLines (lines));
+    StoreFiles::replaceWithText (getRecentlyPlayedFile(), StoreFiles::joinLines (lines), storeRules);
 }
 
 //==============================================================================
@@ -372,10 +388,10 @@ StoredControls Catalogue::readUIState()
     const auto& k = keys();
     StoredControls controls;
     // JUCE counts an array as an object too.
-    const auto root = StoreFiles::readJson (getUIStateFile());
+    const auto root = StoreFiles::readJson (getUIStateFile(), storeRules);
     if (root.getDynamicObject() == nullptr)
     {
-        StoreFiles::keepBeforeReplacing (getUIStateFile());
+        StoreFiles::keepBeforeReplacing (getUIStateFile(), storeRules);
         return controls;
     }
 
@@ -403,12 +419,18 @@ StoredControls Catalogue::readUIState()
 void Catalogue::loadLibraries()
 {
     const auto& k = keys();
-    const auto settings = StoreFiles::readJson (getSettingsFile());
+    const auto settingsFile = getSettingsFile();
+    const auto settings = StoreFiles::readJson (settingsFile, storeRules);
     const auto storedLibraries = settings[k.libraries];
+    cacheWaitsForLibraries = false;
     if (! settings.isObject() || ! storedLibraries.isArray())
     {
-        // The cache goes unread too, and is kept before it is replaced.
-        StoreFiles::keepBeforeReplacing (getSettingsFile());
+        // The cache goes unread too, and is kept before it is replaced. Beside a list that
+        // is there but unusable, a cache written now could not be read back either.
+        StoreFiles::keepBeforeReplacing (settingsFile, storeRules);
+        StoreFiles::keepBeforeReplacing (getCacheFile(), storeRules);
+        struct stat info;
+        cacheWaitsForLibraries = ::lstat (settingsFile.getFullPathName().toRawUTF8(), &info) == 0;
         return;
     }
 
@@ -434,7 +456,7 @@ void Catalogue::loadLibraries()
     allFiles.clear();
     recordsMoved();
 
-    allFiles = readCachedRecords (getCacheFile());
+    allFiles = readCachedRecords (getCacheFile(), storeRules);
     recordsMoved();
     progressValid = false;
     returnFreedMemory();
@@ -474,11 +496,14 @@ void Catalogue::readFavorites()
 {
     const auto file = getFavoritesFile();
     if (! file.existsAsFile())
+    {
+        StoreFiles::keepBeforeReplacing (file, storeRules);
         return;
+    }
 
     std::unordered_set<juce::String> favourites;
     juce::StringArray inFileOrder;
-    for (auto& line : StoreFiles::readLines (file))
+    for (auto& line : StoreFiles::readLines (file, storeRules))
         if (line.isNotEmpty() && favourites.insert (line).second)
             inFileOrder.add (line);
 
@@ -503,7 +528,7 @@ void Catalogue::readFavorites()
 void Catalogue::readRecentlyPlayed()
 {
     recentlyPlayed.clear();
-    for (auto& line : StoreFiles::readLines (getRecentlyPlayedFile()))
+    for (auto& line : StoreFiles::readLines (getRecentlyPlayedFile(), storeRules))
         if (line.isNotEmpty())
             recentlyPlayed.push_back (line);
 }

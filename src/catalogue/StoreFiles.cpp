@@ -24,9 +24,10 @@ namespace
 
     constexpr const char* storeNames[] = { "libraries.json", "filecache.json", "uistate.json", "favorites.txt", "recently_played.txt" };
 
-    /** What a store was when this run took it in (read it whole, or wrote it). */
+    /** What stood at a store's path when this run looked at it, took it in or wrote it. */
     struct Identity
     {
+        bool present = false;
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;
@@ -34,86 +35,117 @@ namespace
 
         static Identity of (const struct stat& info)
         {
-            return { info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+            return { true, info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+        }
+
+        /** What the path names now: the file a link leads to, else the link itself. */
+        static Identity at (const std::string& path)
+        {
+            struct stat info;
+            if (::stat (path.c_str(), &info) == 0 || ::lstat (path.c_str(), &info) == 0)
+                return of (info);
+            return {};
         }
 
         bool operator== (const Identity& other) const
         {
-            return device == other.device && inode == other.inode && size == other.size
+            return present == other.present && device == other.device && inode == other.inode && size == other.size
                    && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
         }
+
+        bool operator!= (const Identity& other) const { return ! operator== (other); }
     };
 
-    /** Which stores this run may replace without moving them aside first: those that are
-        still what it read whole or wrote, and those that do not exist. And which it may not
-        replace at all: their setting aside failed. Saves can run on other threads than the
-        reads. */
-    class ReplaceRules
+    enum class Replace
     {
-    public:
-        static ReplaceRules& get()
-        {
-            static ReplaceRules rules;
-            return rules;
-        }
-
-        /** The store as it is now is what this run holds. */
-        void noteTaken (const std::string& path)
-        {
-            struct stat info;
-            const bool exists = ::stat (path.c_str(), &info) == 0;
-            const std::lock_guard<std::mutex> lock (mutex);
-            blocked.erase (path);
-            if (exists)
-                taken[path] = Identity::of (info);
-            else
-                taken.erase (path);
-        }
-
-        void noteTaken (const std::string& path, const struct stat& info)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            blocked.erase (path);
-            taken[path] = Identity::of (info);
-        }
-
-        void forget (const std::string& path)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            blocked.erase (path);
-            taken.erase (path);
-        }
-
-        bool mayReplaceDirectly (const std::string& path)
-        {
-            struct stat info;
-            if (::lstat (path.c_str(), &info) != 0)
-                return true;
-            if (::stat (path.c_str(), &info) != 0)
-                return false;
-            const std::lock_guard<std::mutex> lock (mutex);
-            const auto found = taken.find (path);
-            return found != taken.end() && found->second == Identity::of (info);
-        }
-
-        bool isBlocked (const std::string& path)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return blocked.count (path) > 0;
-        }
-
-        void block (const std::string& path)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            blocked.insert (path);
-        }
-
-    private:
-        std::mutex mutex;
-        std::map<std::string, Identity> taken;
-        std::set<std::string> blocked;
+        directly,
+        afterSettingAside,
+        ifStillUsable
     };
+} // namespace
 
+/** Which stores this run may replace without moving them aside first: those that are still
+    what it read whole or wrote, and those that do not exist. Which it looked at without
+    taking them in: those are kept, unless another writer has replaced them since. And which
+    it may not replace at all: their setting aside failed. */
+class ReplaceRules::State
+{
+public:
+    /** The store as it is now is what this run holds. */
+    void noteTaken (const std::string& path)
+    {
+        const auto now = Identity::at (path);
+        const std::lock_guard<std::mutex> lock (mutex);
+        blocked.erase (path);
+        if (now.present)
+            taken[path] = now;
+        else
+            taken.erase (path);
+    }
+
+    void noteTaken (const std::string& path, const struct stat& info)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        blocked.erase (path);
+        taken[path] = Identity::of (info);
+    }
+
+    /** The store as it is now (missing included) was looked at and not taken in. */
+    void noteSeen (const std::string& path)
+    {
+        const auto now = Identity::at (path);
+        const std::lock_guard<std::mutex> lock (mutex);
+        blocked.erase (path);
+        taken.erase (path);
+        seen[path] = now;
+    }
+
+    Replace howToReplace (const std::string& path)
+    {
+        const auto now = Identity::at (path);
+        if (! now.present)
+            return Replace::directly;
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto held = taken.find (path);
+        if (held != taken.end())
+            return held->second == now ? Replace::directly : Replace::ifStillUsable;
+
+        // Unchanged since this run looked: what the user had, and this run did not take in.
+        const auto looked = seen.find (path);
+        return looked != seen.end() && looked->second != now ? Replace::ifStillUsable : Replace::afterSettingAside;
+    }
+
+    bool isBlocked (const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return blocked.count (path) > 0;
+    }
+
+    void block (const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        blocked.insert (path);
+    }
+
+private:
+    std::mutex mutex;
+    std::map<std::string, Identity> taken, seen;
+    std::set<std::string> blocked;
+};
+
+ReplaceRules::ReplaceRules()
+    : kept (std::make_unique<State>()) {}
+ReplaceRules::~ReplaceRules() = default;
+
+ReplaceRules& ReplaceRules::ofThisProcess()
+{
+    static ReplaceRules rules;
+    return rules;
+}
+
+namespace
+{
     std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
 
     bool entryExists (const std::string& path)
@@ -180,34 +212,55 @@ namespace
     }
 
     /** The store's text as valid UTF-8 (without a byte-order mark) in text; false when the
-        store exists but could not be taken in whole. Notes the outcome for its replacement. */
-    bool readStoreText (const juce::File& file, std::string& text, bool& exists)
+        store exists but could not be taken in whole. */
+    bool readStoreText (const std::string& path, std::string& text, Read& outcome, struct stat& info)
     {
-        const auto path = pathOf (file);
         std::string bytes;
-        struct stat info;
-        const auto outcome = readBytes (path, bytes, info);
-        exists = outcome != Read::missing;
+        outcome = readBytes (path, bytes, info);
         text.clear();
 
-        bool whole = outcome == Read::missing;
-        if (outcome == Read::read)
+        if (outcome != Read::read)
+            return outcome == Read::missing;
+
+        size_t start = bytes.compare (0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+        if (Utf8Text::isValid (bytes.data() + start, bytes.size() - start))
         {
-            size_t start = bytes.compare (0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
-            if (Utf8Text::isValid (bytes.data() + start, bytes.size() - start))
-            {
-                text = start == 0 ? std::move (bytes) : bytes.substr (start);
-                whole = true;
-            }
-            else
-                Utf8Text::appendValid (text, bytes.data() + start, bytes.size() - start);
+            text = start == 0 ? std::move (bytes) : bytes.substr (start);
+            return true;
         }
+        Utf8Text::appendValid (text, bytes.data() + start, bytes.size() - start);
+        return false;
+    }
+
+    /** The same, noting the outcome for the store's replacement. */
+    bool readStoreText (const juce::File& file, std::string& text, bool& exists, ReplaceRules& rules)
+    {
+        const auto path = pathOf (file);
+        Read outcome;
+        struct stat info;
+        const bool whole = readStoreText (path, text, outcome, info);
+        exists = outcome != Read::missing;
 
         if (whole && outcome == Read::read)
-            ReplaceRules::get().noteTaken (path, info);
+            rules.state().noteTaken (path, info);
         else
-            ReplaceRules::get().forget (path);
+            rules.state().noteSeen (path);
         return whole;
+    }
+
+    bool isJsonStore (const std::string& path) { return juce::String (path).endsWith (".json"); }
+
+    /** The store reads whole as UTF-8 and, for a JSON store, parses: a store another
+        instance wrote, which the next start can read. */
+    bool readsWhole (const std::string& path)
+    {
+        std::string text;
+        Read outcome;
+        struct stat info;
+        if (! readStoreText (path, text, outcome, info) || outcome != Read::read)
+            return false;
+        juce::var parsed;
+        return ! isJsonStore (path) || StoreJsonReader::parse (text, parsed);
     }
 
     bool isOwnTemporaryName (const char* name)
@@ -236,12 +289,12 @@ namespace
     }
 } // namespace
 
-bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText)
+bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText, ReplaceRules& replaceRules)
 {
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
 
-    auto& rules = ReplaceRules::get();
+    auto& rules = replaceRules.state();
     const auto to = pathOf (target);
     if (rules.isBlocked (to))
         return false;
@@ -257,9 +310,11 @@ bool replaceWithStream (const juce::File& target, const std::function<bool (juce
             return false;
     }
 
-    // What the user had and this run could not read stays beside the new store.
+    // What the user had and this run could not read stays beside the new store. A store
+    // another instance wrote since is not moved over the kept copy: the later save wins.
     const auto copy = to + ".bak";
-    const bool setAside = ! rules.mayReplaceDirectly (to);
+    const auto how = rules.howToReplace (to);
+    const bool setAside = how == Replace::afterSettingAside || (how == Replace::ifStillUsable && ! readsWhole (to));
     if (setAside && std::rename (to.c_str(), copy.c_str()) != 0)
     {
         rules.block (to);
@@ -279,25 +334,27 @@ bool replaceWithStream (const juce::File& target, const std::function<bool (juce
     return true;
 }
 
-bool replaceWithText (const juce::File& target, const std::string& text)
+bool replaceWithText (const juce::File& target, const std::string& text, ReplaceRules& rules)
 {
-    return replaceWithStream (target, [&text] (juce::OutputStream& out)
-                              { return text.empty() || out.write (text.data(), text.size()); });
+    return replaceWithStream (
+        target, [&text] (juce::OutputStream& out)
+        { return text.empty() || out.write (text.data(), text.size()); },
+        rules);
 }
 
-juce::String readText (const juce::File& file)
+juce::String readText (const juce::File& file, ReplaceRules& rules)
 {
     std::string text;
     bool exists = false;
-    readStoreText (file, text, exists);
+    readStoreText (file, text, exists, rules);
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-juce::var readJson (const juce::File& file)
+juce::var readJson (const juce::File& file, ReplaceRules& rules)
 {
     std::string text;
     bool exists = false;
-    const bool whole = readStoreText (file, text, exists);
+    const bool whole = readStoreText (file, text, exists, rules);
     if (! exists)
         return {};
 
@@ -306,29 +363,31 @@ juce::var readJson (const juce::File& file)
     juce::var result;
     const bool parsed = StoreJsonReader::parse (text, result);
     if (! parsed || ! whole)
-        keepBeforeReplacing (file);
+        keepBeforeReplacing (file, rules);
     return parsed ? result : juce::var();
 }
 
-juce::StringArray readLines (const juce::File& file)
+juce::StringArray readLines (const juce::File& file, ReplaceRules& rules)
 {
     // A byte-order mark opening a line goes, as it goes at the start of the file: a line
     // written first with one would otherwise lose it at the next read, and no path starts so.
     juce::StringArray lines;
-    lines.addLines (readText (file));
+    lines.addLines (readText (file, rules));
     for (auto& line : lines)
         if (line[0] == 0xfeff)
             line = line.substring (1);
     return lines;
 }
 
-void keepBeforeReplacing (const juce::File& store)
+void keepBeforeReplacing (const juce::File& store, ReplaceRules& rules)
 {
     // An empty file holds nothing to keep.
     struct stat info;
     const auto path = pathOf (store);
-    if (::lstat (path.c_str(), &info) == 0 && ! (S_ISREG (info.st_mode) && info.st_size == 0))
-        ReplaceRules::get().forget (path);
+    if (::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size == 0)
+        rules.state().noteTaken (path, info);
+    else
+        rules.state().noteSeen (path);
 }
 
 void removeLeftoverTemporaryFiles (const juce::File& folder)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace corvanta
@@ -12,36 +13,58 @@ namespace corvanta
     old file as it was.
 
     A store that exists but was not wholly taken in (it could not be read, did not parse, is
-    not valid UTF-8, or its content was of the wrong kind) is never replaced before it has
-    been moved aside to "<name>.bak", one copy per store; when that cannot be done, the store
-    is not written again in this run. Stores read whole, found missing or written here are
-    replaced directly. */
+    not valid UTF-8, its content was of the wrong kind, or it was left unread) is never
+    replaced before it has been moved aside to "<name>.bak", one copy per store; when that
+    cannot be done, the store is not written again in this run. Stores read whole, found
+    missing or written here are replaced directly, and so is a store that another writer
+    (a second instance of the program) replaced since with one that reads whole: the later
+    save wins and the kept copy stays. */
 namespace StoreFiles
 {
+    /** What one run of the program knows of the stores it looked at and wrote, and so which
+        it may replace directly. The catalogue holds its own; whatever has none shares the
+        process's. Reads and saves may run on different threads. */
+    class ReplaceRules
+    {
+    public:
+        ReplaceRules();
+        ~ReplaceRules();
+
+        static ReplaceRules& ofThisProcess();
+
+        class State;
+        State& state() const noexcept { return *kept; }
+
+    private:
+        std::unique_ptr<State> kept;
+
+        JUCE_DECLARE_NON_COPYABLE (ReplaceRules)
+    };
+
     /** Replaces target with text: written to a temporary file next to it, which replaces the
         target in one rename only after every byte was written. False, with the target
         untouched, when anything fails, the target is a folder, or it could not be moved aside. */
-    bool replaceWithText (const juce::File& target, const std::string& text);
+    bool replaceWithText (const juce::File& target, const std::string& text, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
     /** The same, for text that writeText streams out itself; it returns false on failure. */
-    bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText);
+    bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
     /** The text of a store that is a regular file (a byte-order mark dropped, bytes that are
         not UTF-8 replaced by U+FFFD); empty when it is missing, not a regular file,
         unreadable or larger than any store could be. Only regular files are opened. */
-    juce::String readText (const juce::File& file);
+    juce::String readText (const juce::File& file, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
     /** The parsed JSON of a store; a void var when it is missing, a folder, unreadable,
         nested deeper than any store is, or does not parse. */
-    juce::var readJson (const juce::File& file);
+    juce::var readJson (const juce::File& file, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
     /** The lines of a text store (split at LF, CR LF or CR), empty lines included, a
         byte-order mark at the start of a line dropped. */
-    juce::StringArray readLines (const juce::File& file);
+    juce::StringArray readLines (const juce::File& file, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
-    /** A store that was read but whose content the program could not use: it is moved aside
-        before its next replacement. */
-    void keepBeforeReplacing (const juce::File& store);
+    /** A store whose content the program could not use, or left unread: as it is now, it is
+        moved aside before its next replacement (an empty file holds nothing to keep). */
+    void keepBeforeReplacing (const juce::File& store, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
     /** Deletes the temporary files that saves interrupted by a crash left in the stores'
         folder: only regular files named as this program's temporary store files are. */

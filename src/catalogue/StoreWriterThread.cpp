@@ -6,6 +6,12 @@
 
 namespace corvanta
 {
+StoreWriterThread::StoreWriterThread (StoreFiles::ReplaceRules& replaceRules)
+    : rules (replaceRules) {}
+
+StoreWriterThread::StoreWriterThread()
+    : StoreWriterThread (StoreFiles::ReplaceRules::ofThisProcess()) {}
+
 StoreWriterThread::~StoreWriterThread()
 {
     {
@@ -76,7 +82,7 @@ void StoreWriterThread::run()
         guard.unlock();
 
         if (job.write != nullptr)
-            StoreFiles::replaceWithStream (job.target, job.write);
+            StoreFiles::replaceWithStream (job.target, job.write, rules);
         job = {};
 
         guard.lock();

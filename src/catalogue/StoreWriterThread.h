@@ -11,6 +11,11 @@
 
 namespace corvanta
 {
+namespace StoreFiles
+{
+    class ReplaceRules;
+}
+
 /** Writes stores on a thread of its own, one after the other in the order they were
     asked for, so a later save of a store is never overwritten by an earlier one. A save
     still waiting when a newer one of the same store arrives is dropped: the newer one
@@ -21,7 +26,9 @@ public:
     /** Writes a store's text to an output stream; false when it could not. */
     using Write = std::function<bool (juce::OutputStream&)>;
 
-    StoreWriterThread() = default;
+    /** Saves by the rules of the run that reads the stores; without them, the process's. */
+    explicit StoreWriterThread (StoreFiles::ReplaceRules& rules);
+    StoreWriterThread();
     ~StoreWriterThread();
 
     /** Replaces target (through StoreFiles::replaceWithStream) with what write streams out.
@@ -49,6 +56,7 @@ private:
     void startThread();
     void run();
 
+    StoreFiles::ReplaceRules& rules;
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Job> jobs;

@@ -1,4 +1,5 @@
 #include "CatalogueTestHost.h"
+#include "UserStores.h"
 
 #include "catalogue/StoreFiles.h"
 #include "catalogue/Utf8Text.h"
@@ -13,8 +14,6 @@ namespace corvanta::test
 {
 namespace
 {
-    constexpr const char* storeNames[] = { "libraries.json", "filecache.json", "uistate.json", "favorites.txt", "recently_played.txt" };
-
     bool isJson (const juce::String& name) { return name.endsWith (".json"); }
 
     std::string bytesOf (const juce::File& file)
@@ -81,16 +80,7 @@ protected:
         first = pack.getChildFile ("Loop000.mid").getFullPathName();
         second = pack.getChildFile ("Loop001.mid").getFullPathName();
 
-        const auto record = [] (const juce::String& path)
-        {
-            return "{\"fullPath\": \"" + path + "\", \"fileName\": \"" + juce::File (path).getFileName()
-                   + "\", \"libraryName\": \"Pack\", \"analyzed\": true, \"bpm\": 97.5}";
-        };
-        good["libraries.json"] = ("{\"libraries\": [{\"name\": \"Pack\", \"path\": \"" + pack.getFullPathName() + "\", \"enabled\": true}]}").toStdString();
-        good["filecache.json"] = ("{\"files\": [" + record (first) + ", " + record (second) + "], \"cacheVersion\": 4}").toStdString();
-        good["uistate.json"] = "{\"selectedLibraryIndex\": 1, \"searchText\": \"bass\"}";
-        good["favorites.txt"] = (second + "\r\n").toStdString();
-        good["recently_played.txt"] = (second + "\r\n" + first + "\r\n").toStdString();
+        good = userStoreBytes (pack);
         for (auto& [name, bytes] : good)
             writeBytes (store (name.toRawUTF8()), bytes);
     }
@@ -265,11 +255,13 @@ TEST_F (HostileStores, NoneStopsTheStartAndWhatTheUserHadIsKept)
                     }
             }
 
-            // A cache that went unread because the library list did is kept as well.
+            // A cache that went unread because the library list did is kept as well: beside
+            // it, or in place when the list could not be replaced either.
             const bool stillParses = c.kind == Kind::invalidUtf8 || c.kind == Kind::nulBytes;
             if (hostile == "libraries.json" && ! stillParses)
             {
-                EXPECT_TRUE (bytesOf (store ("filecache.json.bak")) == good["filecache.json"]);
+                const auto& cache = c.kind == Kind::folder ? store ("filecache.json") : store ("filecache.json.bak");
+                EXPECT_TRUE (bytesOf (cache) == good["filecache.json"]);
             }
 
             // Every store the program wrote is UTF-8, and nothing else piled up.

@@ -82,4 +82,48 @@ TEST (StoreFiles, AWriteThatFailsPartWayKeepsTheOldStore)
         folder.deleteRecursively();
     }
 }
+TEST (StoreFiles, WhatThisRunDidNotTakeInIsKeptUnlessAnotherWriterReplacedItWithAStore)
+{
+    const std::string userText = "{\"mine\": 1}", garbage = "{\"mine\": ", otherText = "{\"theirs\": 2}";
+    const struct
+    {
+        const char* name;
+        std::string before; // the store when this run reads it; empty: missing
+        std::string meanwhile; // what another writer puts there afterwards; empty: nothing
+        bool setAside;
+    } cases[] {
+        { "read whole, unchanged", userText, {}, false },
+        { "read whole, then another instance's store", userText, otherText, false },
+        { "read whole, then something that does not parse", userText, garbage, true },
+        { "did not parse, unchanged", garbage, {}, true },
+        { "did not parse, then another instance's store", garbage, otherText, false },
+        { "missing, then another instance's store", {}, otherText, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = makeUniqueTempFolder ("corvanta-store");
+        const auto target = folder.getChildFile ("uistate.json");
+        const auto copy = folder.getChildFile ("uistate.json.bak");
+        ASSERT_TRUE (copy.replaceWithText ("kept"));
+        if (! c.before.empty())
+        {
+            ASSERT_TRUE (target.replaceWithText (c.before));
+        }
+
+        StoreFiles::ReplaceRules thisRun;
+        StoreFiles::readJson (target, thisRun);
+        if (! c.meanwhile.empty())
+        {
+            ASSERT_TRUE (target.replaceWithText (c.meanwhile));
+        }
+        const auto replaced = c.meanwhile.empty() ? c.before : c.meanwhile;
+
+        ASSERT_TRUE (StoreFiles::replaceWithText (target, "{}", thisRun));
+        EXPECT_EQ (target.loadFileAsString(), "{}");
+        EXPECT_EQ (copy.loadFileAsString().toStdString(), c.setAside ? replaced : "kept");
+        folder.deleteRecursively();
+    }
+}
 } // namespace corvanta::test

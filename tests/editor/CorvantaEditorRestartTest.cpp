@@ -57,4 +57,46 @@ TEST (CorvantaEditorRestart, TagsTheAnalysisAddedAreThereAfterARestart)
     EXPECT_EQ (tagItems (reopened), itemsBefore);
     EXPECT_TRUE (reopened.catalogue.analysisQueue.empty());
 }
+TEST (CorvantaEditorRestart, TheCacheOutlivesRestartsBesideALibraryListThatCannotBeUsed)
+{
+    const struct
+    {
+        const char* name;
+        bool replaceable;
+    } cases[] = { { "a folder in its place", false }, { "text that does not parse", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorHarness h;
+        h.addFile ("A1.mid");
+        h.addFile ("B2.mid");
+        h.writeStores();
+        const auto settings = h.home.storeFolder().getChildFile ("libraries.json");
+        const auto cache = h.home.storeFolder().getChildFile ("filecache.json");
+        const auto cacheCopy = h.home.storeFolder().getChildFile ("filecache.json.bak");
+        const auto listText = settings.loadFileAsString();
+        const auto cacheText = cache.loadFileAsString();
+        if (c.replaceable)
+            ASSERT_TRUE (settings.replaceWithText (listText.dropLastCharacters (3)));
+        else
+            ASSERT_TRUE (settings.deleteFile() && settings.getChildFile ("inside.txt").create());
+
+        for (int start = 1; start <= 3; ++start)
+        {
+            SCOPED_TRACE ("start " + juce::String (start));
+            h.open();
+            EXPECT_EQ (h.rows(), 0);
+            h.close();
+            EXPECT_EQ ((c.replaceable ? cacheCopy : cache).loadFileAsString(), cacheText);
+        }
+
+        if (! c.replaceable)
+        {
+            ASSERT_TRUE (settings.deleteRecursively() && settings.replaceWithText (listText));
+            h.open();
+            EXPECT_EQ (h.rows(), 2);
+        }
+    }
+}
 } // namespace corvanta::test
