@@ -304,6 +304,27 @@ bool recordPassesFilters (const MIDIFileInfo& record,
     return PreparedFilter (libraries, recentlyPlayed, settings).passes (record);
 }
 
+namespace
+{
+    // Searched outwards from the row the record stood in: a neighbour joining or leaving
+    // the list moves it by a row or two, and only a sort or a record gone costs a full
+    // look.
+    int nearestRowWithPath (const std::vector<MIDIFileInfo>& list, const juce::String& path, int from)
+    {
+        const auto count = (int) list.size();
+        from = juce::jlimit (0, count - 1, from);
+        for (int distance = 0; from - distance >= 0 || from + distance < count; ++distance)
+        {
+            const auto before = from - distance, after = from + distance;
+            if (before >= 0 && sameText (list[(size_t) before].fullPath, path))
+                return before;
+            if (distance > 0 && after < count && sameText (list[(size_t) after].fullPath, path))
+                return after;
+        }
+        return -1;
+    }
+} // namespace
+
 SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
                                    const SelectionState& state)
 {
@@ -314,10 +335,28 @@ SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFile
         return outcome;
 
     const auto count = (int) filteredFiles.size();
-    if (state.pendingSelectedPath.isEmpty() && state.selectedFileIndex >= 0 && state.selectedFileIndex < count)
+    if (state.pendingSelectedPath.isEmpty())
     {
-        outcome.selectedFileIndex = state.selectedFileIndex;
-        return outcome;
+        const auto previous = state.selectedFileIndex;
+        const bool rowValid = previous >= 0 && previous < count;
+
+        // The selected file keeps the selection wherever the run moved it; only once it has
+        // left the list does the row number stay, whichever record now stands in it.
+        if (state.selectedPath.isNotEmpty() && ! (rowValid && sameText (filteredFiles[(size_t) previous].fullPath, state.selectedPath)))
+        {
+            if (const auto row = nearestRowWithPath (filteredFiles, state.selectedPath, previous); row >= 0)
+            {
+                outcome.selectedFileIndex = row;
+                outcome.selectRowSilently = true;
+                return outcome;
+            }
+        }
+
+        if (rowValid)
+        {
+            outcome.selectedFileIndex = previous;
+            return outcome;
+        }
     }
 
     const auto& target = state.playerLoadedPath.isNotEmpty() ? state.playerLoadedPath
