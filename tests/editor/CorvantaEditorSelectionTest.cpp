@@ -302,8 +302,9 @@ TEST (CorvantaEditorSelection, StoppingRepaintsTheRowAndTheRoll)
     ASSERT_TRUE (editor.fileLoaded);
     EXPECT_GT (greenInDurationBox(), 20) << "the playing row shows its elapsed time";
 
+    // Stopped right after that picture, before a tick could ask for another.
     editor.noteViewer.activeNotes = { 60, 64 };
-    editor.playButton.triggerClick();
+    editor.playButton.onClick();
     h.pump (60);
     ASSERT_FALSE (editor.isPlaying);
     EXPECT_FALSE (editor.isTimerRunning());
