@@ -362,25 +362,28 @@ namespace
         }
     }
 
-    // A file listed twice (two records of one path): the copy nearest the old row is taken,
-    // so a record moved a row or two away is found without a look through the whole list.
-    TEST (FilterFiles, SelectedFileListedTwiceTakesTheNearerRow)
+    // A file listed twice (two records of one path): the row holding a copy of the selected
+    // record itself comes first, else the namesake nearest the old row.
+    TEST (FilterFiles, SelectedFileListedTwice)
     {
         std::vector<MIDIFileInfo> list (6);
         for (size_t i = 0; i < list.size(); ++i)
             list[i].fullPath = "/" + juce::String ((int) i) + ".mid";
-        list[1].fullPath = list[4].fullPath = "/twice.mid";
+        list[1].fullPath = juce::String ("/twice.mid");
+        list[4].fullPath = juce::String ("/twice.mid");
 
         struct Case
         {
-            int previous, row;
+            int previous;
+            bool sameRecordAsRow4;
+            int row;
         };
-        for (const auto c : { Case { 0, 1 }, Case { 2, 1 }, Case { 3, 4 }, Case { 5, 4 }, Case { 40, 4 } })
+        for (const auto c : { Case { 0, false, 1 }, Case { 2, false, 1 }, Case { 3, false, 4 }, Case { 5, false, 4 }, Case { 40, false, 4 }, Case { 0, true, 4 }, Case { 2, true, 4 } })
         {
             SelectionState state;
             state.selectedFileIndex = c.previous;
-            state.selectedPath = "/twice.mid";
-            EXPECT_EQ (restoreSelection (list, state).selectedFileIndex, c.row) << "from row " << c.previous;
+            state.selectedPath = c.sameRecordAsRow4 ? list[4].fullPath : juce::String ("/twice.mid");
+            EXPECT_EQ (restoreSelection (list, state).selectedFileIndex, c.row) << "from row " << c.previous << (c.sameRecordAsRow4 ? ", row 4's record" : "");
         }
     }
 
