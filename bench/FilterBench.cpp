@@ -151,6 +151,31 @@ namespace
         }
     }
 
+    // Finding the selected file's row after a run: 0 still in its row (a walk or analysis
+    // tick), 1 moved by two rows (a neighbour left), 2 moved across the list (a sort), 3 its
+    // record made again at the far end (a refresh: found by the text), 4 no longer listed.
+    void BM_RestoreSelectionOfAMovedFile (benchmark::State& state)
+    {
+        const auto& files = catalogue();
+        const auto which = state.range (0);
+        SelectionState selection;
+        selection.selectedFileIndex = 50000;
+        if (which < 3)
+            selection.selectedPath = files[which == 0 ? 50000 : which == 1 ? 50002
+                                                                           : 99999]
+                                         .fullPath;
+        else if (which == 3)
+            selection.selectedPath = juce::String (files[99999].fullPath.toRawUTF8());
+        else
+            selection.selectedPath = "/home/u/Packs/Deep House MIDI/Sub 3/gone.mid";
+
+        for (auto _ : state)
+        {
+            auto outcome = restoreSelection (files, selection);
+            benchmark::DoNotOptimize (outcome);
+        }
+    }
+
     void BM_RebuildBothFilterMenus (benchmark::State& state)
     {
         const auto& files = catalogue();
@@ -188,6 +213,7 @@ namespace
 BENCHMARK (BM_FilterEveryFile)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_FilterLibrarySearchKeyAndTag)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_SortFiles)->Arg (SortIds::scale)->Arg (SortIds::duration)->Arg (SortIds::name)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RestoreSelectionOfAMovedFile)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (BM_DiagnosticLinesAlone)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RebuildBothFilterMenus)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RebuildKeyFilterMenu)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -35,6 +35,8 @@ FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileL
     selection.pendingSelectedPath = pendingSelectedPath;
     selection.playerLoadedPath = host.getLoadedFilePath();
     selection.fileLoaded = fileLoaded;
+    if (juce::isPositiveAndBelow (selectedFileIndex, (int) filteredFiles.size()))
+        selection.selectedPath = filteredFiles[(size_t) selectedFileIndex].fullPath;
 
     auto outcome = filter.run (allFiles, libraries, recentlyPlayed, ownSettings, selection, changeLog, filteredFiles);
     selectedFileIndex = outcome.selection.selectedFileIndex;

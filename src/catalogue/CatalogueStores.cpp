@@ -264,9 +264,13 @@ bool Catalogue::saveLibraries() const
     }
     json.endArray();
 
-    auto selectedPath = host.getLoadedFilePath();
-    if (selectedPath.isEmpty() && juce::isPositiveAndBelow (selectedFileIndex, (int) filteredFiles.size()))
+    // The file the list shows selected, as "uistate.json" has it, so the two stores agree
+    // when the selected row is not the playing file; the player's file when no row is.
+    juce::String selectedPath;
+    if (juce::isPositiveAndBelow (selectedFileIndex, (int) filteredFiles.size()))
         selectedPath = filteredFiles[(size_t) selectedFileIndex].fullPath;
+    if (selectedPath.isEmpty())
+        selectedPath = host.getLoadedFilePath();
     if (selectedPath.isNotEmpty())
         json.key ("selectedFilePath").value (selectedPath);
     json.endObject();

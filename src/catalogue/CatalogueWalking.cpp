@@ -300,6 +300,14 @@ void Catalogue::analysisStep()
         ++filesAnalyzedSinceSave;
     }
 
+    // The analysis replaced keys and durations the walk's sort ranked by guesses from the
+    // names. Sorted once it is all done, not while it runs: rows would move under the pointer.
+    if (analysisQueue.empty() && ! isScanning)
+    {
+        host.sortFiles();
+        host.filterFiles();
+    }
+
     if (analysed > 0)
     {
         host.updateFilterMenus();

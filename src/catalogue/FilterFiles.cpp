@@ -304,6 +304,38 @@ bool recordPassesFilters (const MIDIFileInfo& record,
     return PreparedFilter (libraries, recentlyPlayed, settings).passes (record);
 }
 
+namespace
+{
+    // Searched outwards from the row the record stood in: a neighbour joining or leaving
+    // the list moves it by a row or two, and only a sort or a record gone costs a full look.
+    template <typename Matches>
+    int nearestRow (const std::vector<MIDIFileInfo>& list, int from, Matches&& matches)
+    {
+        const auto count = (int) list.size();
+        from = juce::jlimit (0, count - 1, from);
+        for (int distance = 0; from - distance >= 0 || from + distance < count; ++distance)
+        {
+            const auto before = from - distance, after = from + distance;
+            if (before >= 0 && matches (list[(size_t) before].fullPath))
+                return before;
+            if (distance > 0 && after < count && matches (list[(size_t) after].fullPath))
+                return after;
+        }
+        return -1;
+    }
+
+    // A copy of the same record shares the path's storage, which is found without reading
+    // a single path (a look through 100,000 paths' text takes about 10 ms); a record made
+    // again (a refresh, a reload) only by the text.
+    int rowOfSelectedFile (const std::vector<MIDIFileInfo>& list, const juce::String& path, int from)
+    {
+        const auto row = nearestRow (list, from, [&path] (const juce::String& p)
+                                     { return sameStorage (p, path); });
+        return row >= 0 ? row : nearestRow (list, from, [&path] (const juce::String& p)
+                                            { return sameText (p, path); });
+    }
+} // namespace
+
 SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
                                    const SelectionState& state)
 {
@@ -314,10 +346,28 @@ SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFile
         return outcome;
 
     const auto count = (int) filteredFiles.size();
-    if (state.pendingSelectedPath.isEmpty() && state.selectedFileIndex >= 0 && state.selectedFileIndex < count)
+    if (state.pendingSelectedPath.isEmpty())
     {
-        outcome.selectedFileIndex = state.selectedFileIndex;
-        return outcome;
+        const auto previous = state.selectedFileIndex;
+        const bool rowValid = previous >= 0 && previous < count;
+
+        // The selected file keeps the selection wherever the run moved it; only once it has
+        // left the list does the row number stay, whichever record now stands in it.
+        if (state.selectedPath.isNotEmpty() && ! (rowValid && sameText (filteredFiles[(size_t) previous].fullPath, state.selectedPath)))
+        {
+            if (const auto row = rowOfSelectedFile (filteredFiles, state.selectedPath, previous); row >= 0)
+            {
+                outcome.selectedFileIndex = row;
+                outcome.selectRowSilently = true;
+                return outcome;
+            }
+        }
+
+        if (rowValid)
+        {
+            outcome.selectedFileIndex = previous;
+            return outcome;
+        }
     }
 
     const auto& target = state.playerLoadedPath.isNotEmpty() ? state.playerLoadedPath

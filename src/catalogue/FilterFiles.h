@@ -37,6 +37,9 @@ struct SelectionState
     juce::String playerLoadedPath;
     /** The editor already holds a preview (its fileLoaded flag). */
     bool fileLoaded = false;
+    /** The full path of the record that stood in the selected row; empty for none. The
+        row that holds it in the new list is selected, wherever the run moved it. */
+    juce::String selectedPath;
 };
 
 /** What the editor does after a filter run, besides showing the list. */
@@ -54,8 +57,8 @@ struct SelectionOutcome
     /** The row to select, -1 when the list is empty. */
     int selectedFileIndex = -1;
     /** True when the editor must select selectedFileIndex itself: silently (no preview
-        of its own), as the only selected row, scrolled into view, and give the drag
-        button that row's full path. False: leave the list's selection as it is. */
+        of its own), as the only selected row, and scrolled into view. False: the list's
+        selected row number stays. Either way the drag button takes that row's full path. */
     bool selectRowSilently = false;
     juce::String pendingSelectedPath;
     FilterFollowUp followUp = FilterFollowUp::none;

@@ -181,6 +181,7 @@ private:
     void addLibrary();
 
     void setPlayingDisplay (bool playing);
+    void showPlaybackStopped();
     void setPlayerTranspose (int semitones);
     void requestAllNotesOff();
     void selectRowSilently (int row);

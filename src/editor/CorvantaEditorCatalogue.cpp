@@ -26,16 +26,18 @@ void CorvantaEditor::filterFiles()
     fileList->repaint();
 
     const auto& selection = outcome.selection;
-    if (! selection.selectRowSilently)
-        return;
-
     const int row = selection.selectedFileIndex;
     if (row < 0 || row >= numFileRows())
         return;
 
+    // Also when the selected file left the list and another record took its row number:
+    // the button drags what the list shows selected.
+    dragToDAWButton.filePath = catalogue.filteredFiles[(size_t) row].fullPath;
+    if (! selection.selectRowSilently)
+        return;
+
     selectRowSilently (row);
     fileList->scrollToEnsureRowIsOnscreen (row);
-    dragToDAWButton.filePath = catalogue.filteredFiles[(size_t) row].fullPath;
 
     if (selection.followUp == FilterFollowUp::adoptPlayerSequence)
         adoptPlayerSequence();

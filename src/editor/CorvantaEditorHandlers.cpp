@@ -221,7 +221,18 @@ void CorvantaEditor::setPlayingDisplay (bool playing)
     isPlaying = playing;
     if (playing)
         backgroundWorkQueued();
+    else
+        showPlaybackStopped();
     playButton.setButtonText (playing ? glyphs::pause() : glyphs::play());
+}
+
+void CorvantaEditor::showPlaybackStopped()
+{
+    // The resting timer brings no last repaint: the playing row's elapsed time and the
+    // roll's sounding keys go now. The playhead stays where playback stopped.
+    noteViewer.activeNotes.clear();
+    noteViewer.repaint();
+    fileList->repaint();
 }
 
 void CorvantaEditor::setPlayerTranspose (int semitones)

@@ -86,8 +86,9 @@ TEST_F (CatalogueStores, SelectedFilePathOfTheLibrariesStore)
         const char* expected;
     };
     const Case cases[] = {
-        { "the player's file first", "/m/z.mid", 1, "  \"selectedFilePath\": \"/m/z.mid\"" },
-        { "else the selected row", {}, 1, "  \"selectedFilePath\": \"/m/b.mid\"" },
+        { "the selected row first, as the UI state has it", "/m/z.mid", 1, "  \"selectedFilePath\": \"/m/b.mid\"" },
+        { "else the player's file", "/m/z.mid", 2, "  \"selectedFilePath\": \"/m/z.mid\"" },
+        { "the selected row without a player's file", {}, 0, "  \"selectedFilePath\": \"/m/a.mid\"" },
         { "else left out", {}, 2, "  \"libraries\": []" },
     };
     for (auto& c : cases)

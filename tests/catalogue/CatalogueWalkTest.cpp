@@ -617,6 +617,68 @@ TEST_F (CatalogueWalk, AnalysisStepTakesTwoAndSavesTheCacheByItsRule)
     EXPECT_EQ (analysed.size(), 60u);
 }
 
+// The walk's sort ranks the keys read from the names; the analysis then finds others. The
+// list is sorted again by them once the queue is empty, and not before (nor while a walk
+// still runs), with the selection on its file.
+TEST_F (CatalogueWalk, TheEmptiedAnalysisQueueSortsOnceMore)
+{
+    static const char* analysedKeys[] { "B Major", "A Minor", "G Major", "E Minor", "D Major", "C Minor" };
+    catalogue->analyzer = [this] (MIDIFileInfo& record)
+    {
+        analysed.push_back (record.fullPath);
+        if (record.fileName.startsWith ("C_Loop"))
+            record.key = analysedKeys[juce::File (record.fullPath).getFileNameWithoutExtension().getTrailingIntValue() % 6];
+        record.analyzed = true;
+        record.duration = 1.0;
+    };
+    host.sortId = 1;
+    const auto pack = folder ("Pack");
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE (MidiFixture::writeMelody (pack.getChildFile ("C_Loop " + juce::String (i) + ".mid"), { 60 }));
+    const auto later = folder ("Later");
+    writeMidiFiles (later, 1);
+
+    catalogue->addLibraryFolder (pack);
+    walkToEnd();
+    ASSERT_EQ (catalogue->filteredFiles.size(), 6u);
+    catalogue->selectedFileIndex = 3;
+    const auto selected = catalogue->filteredFiles[3].fullPath;
+
+    host.calls.clear();
+    catalogue->analysisStep();
+    catalogue->analysisStep();
+    EXPECT_EQ (host.count ("sort"), 0) << "no rows move while the analysis runs";
+
+    // A walk running when the queue empties: its own end sorts, then the analysis of its
+    // files, once that is done.
+    catalogue->addLibraryFolder (later);
+    ASSERT_TRUE (catalogue->isScanning);
+    catalogue->analysisStep();
+    EXPECT_TRUE (catalogue->analysisQueue.empty());
+    EXPECT_EQ (host.count ("sort"), 0);
+    walkToEnd();
+    EXPECT_EQ (host.count ("sort"), 1);
+
+    host.calls.clear();
+    catalogue->analysisStep();
+    ASSERT_TRUE (catalogue->analysisQueue.empty());
+    EXPECT_EQ (host.calls.at (0), "sort");
+    EXPECT_EQ (host.calls.at (1), "filter");
+    EXPECT_EQ (host.count ("sort"), 1);
+
+    juce::StringArray keys;
+    for (const auto& record : catalogue->filteredFiles)
+        keys.add (record.key);
+    EXPECT_EQ (keys.joinIntoString (", "), "C Minor, D Major, E Minor, G Major, A Minor, B Major, ---");
+    ASSERT_TRUE (juce::isPositiveAndBelow (catalogue->selectedFileIndex, (int) catalogue->filteredFiles.size()));
+    EXPECT_EQ (catalogue->filteredFiles[(size_t) catalogue->selectedFileIndex].fullPath, selected);
+
+    // An analysis step with nothing queued sorts nothing.
+    host.calls.clear();
+    catalogue->analysisStep();
+    EXPECT_TRUE (host.calls.empty());
+}
+
 TEST_F (CatalogueWalk, QueueEntriesOfAnalysedOrErasedRecordsAreDroppedWithoutCounting)
 {
     auto pack = folder ("Pack");

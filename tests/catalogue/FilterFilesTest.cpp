@@ -344,6 +344,12 @@ namespace
             { "player's file wins over pending path", { -1, "/b.mid", "/c.mid", true }, 2, true, "/b.mid", F::adoptPlayerSequence },
             { "player's file is the pending path", { -1, "/c.mid", "/c.mid", false }, 2, true, "", F::adoptPlayerSequence },
             { "player's file filtered out: row 0, roll keeps it", { 7, "", "/gone.mid", true }, 0, true, "", F::adoptPlayerSequence },
+            { "selected file still in its row", { 1, "", "/b.mid", true, "/b.mid" }, 1, false, "", F::none },
+            { "selected file moved: its row, nothing loaded", { 0, "", "/a.mid", true, "/c.mid" }, 2, true, "", F::none },
+            { "selected file moved, list shorter than its old row", { 9, "", "", false, "/b.mid" }, 1, true, "", F::none },
+            { "selected file left the list: row number kept", { 1, "", "/a.mid", true, "/gone.mid" }, 1, false, "", F::none },
+            { "selected file left, row past the end: re-found", { 4, "", "/c.mid", true, "/gone.mid" }, 2, true, "", F::adoptPlayerSequence },
+            { "a pending path goes before the selected file", { 0, "/b.mid", "", true, "/c.mid" }, 1, true, "", F::none },
         };
 
         for (const auto& c : cases)
@@ -353,6 +359,31 @@ namespace
             EXPECT_EQ (outcome.selectRowSilently, c.select) << c.what;
             EXPECT_EQ (outcome.pendingSelectedPath, c.pendingAfter) << c.what;
             EXPECT_EQ (outcome.followUp, c.followUp) << c.what;
+        }
+    }
+
+    // A file listed twice (two records of one path): the row holding a copy of the selected
+    // record itself comes first, else the namesake nearest the old row.
+    TEST (FilterFiles, SelectedFileListedTwice)
+    {
+        std::vector<MIDIFileInfo> list (6);
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i].fullPath = "/" + juce::String ((int) i) + ".mid";
+        list[1].fullPath = juce::String ("/twice.mid");
+        list[4].fullPath = juce::String ("/twice.mid");
+
+        struct Case
+        {
+            int previous;
+            bool sameRecordAsRow4;
+            int row;
+        };
+        for (const auto c : { Case { 0, false, 1 }, Case { 2, false, 1 }, Case { 3, false, 4 }, Case { 5, false, 4 }, Case { 40, false, 4 }, Case { 0, true, 4 }, Case { 2, true, 4 } })
+        {
+            SelectionState state;
+            state.selectedFileIndex = c.previous;
+            state.selectedPath = c.sameRecordAsRow4 ? list[4].fullPath : juce::String ("/twice.mid");
+            EXPECT_EQ (restoreSelection (list, state).selectedFileIndex, c.row) << "from row " << c.previous << (c.sameRecordAsRow4 ? ", row 4's record" : "");
         }
     }
 

@@ -122,6 +122,8 @@ namespace
             before.pendingSelectedPath = catalogue->pendingSelectedPath;
             before.playerLoadedPath = host.loadedPath;
             before.fileLoaded = host.fileLoaded;
+            if (juce::isPositiveAndBelow (catalogue->selectedFileIndex, (int) catalogue->filteredFiles.size()))
+                before.selectedPath = catalogue->filteredFiles[(size_t) catalogue->selectedFileIndex].fullPath;
 
             testing::internal::CaptureStderr();
             const auto expected = filterFiles (catalogue->allFiles, catalogue->libraries, catalogue->recentlyPlayed, full, before);

@@ -234,11 +234,20 @@ TEST_F (FileList, SelectedRowHoldingAnotherRecordShowsNoProgressAndPreviewsOnCli
     EXPECT_TRUE (h.player->needsAllNotesOff.load());
     EXPECT_EQ (editor->catalogue.recentlyPlayed.size(), played);
 
+    // Another search moves charlie into the row; Return previews it.
+    editor->searchBox.setText ("charlie", true);
+    EditorHarness::pump (50);
+    ASSERT_EQ (record (editor->catalogue.selectedFileIndex).fileName, "charlie.mid");
+    EXPECT_EQ (countPixels (paint (0, true), durationBox, isGreenish), 0) << "charlie is not playing";
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (loaded().endsWith ("charlie.mid"));
+
+    // Cleared, the list shows charlie's row still selected, with its progress.
     editor->searchBox.setText ("", true);
     EditorHarness::pump (50);
-    ASSERT_EQ (record (editor->catalogue.selectedFileIndex).fileName, "alpha.mid");
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (loaded().endsWith ("alpha.mid"));
+    ASSERT_EQ (record (editor->catalogue.selectedFileIndex).fileName, "charlie.mid");
+    EXPECT_EQ (editor->fileList->getSelectedRow(), editor->catalogue.selectedFileIndex);
+    EXPECT_GT (countPixels (paint (editor->catalogue.selectedFileIndex, true), durationBox, isGreenish), 20);
 }
 
 TEST_F (FileList, DragDescriptionIsTheFirstSelectedPath)
