@@ -31,8 +31,9 @@ namespace
     }
 
     // The opener is started from a short-lived middle child that is waited for here at once:
-    // the opener is then the init process's child, which reaps it whenever it ends. Waiting
-    // on exactly that pid takes no one else's exit status (JUCE's ChildProcess, tests).
+    // the opener is then a child of init (or of the session's subreaper), which reaps it
+    // whenever it ends. Waiting on exactly that pid takes no one else's exit status (JUCE's
+    // ChildProcess, tests), as a SIGCHLD handler would.
     bool startDetached (const juce::File& program, const juce::String& argument)
     {
         // Built before forking: between fork and exec only async-signal-safe calls are made.
@@ -53,6 +54,8 @@ namespace
                 {
                     ::dup2 (devNull, STDOUT_FILENO);
                     ::dup2 (devNull, STDERR_FILENO);
+                    if (devNull > STDERR_FILENO)
+                        ::close (devNull);
                 }
                 ::execv (path.c_str(), arguments);
                 ::_exit (127);
