@@ -148,8 +148,8 @@ menuShown && { log "Right after Escape on File opened a menu"; status=1; xdotool
 # The settings window: the "⚙" button, at the browser's top right.
 xdotool mousemove --sync $((win_x + 1176)) $((win_y + bar_h + 20)) click 1
 settingsWindow() { xdotool search --onlyvisible --pid "$app_pid" --name '^About$' 2>/dev/null | tail -n 1; }
-waitFor 5 bash -c "[ -n \"\$(xdotool search --onlyvisible --pid $app_pid --name '^About\$' 2>/dev/null)\" ]" ||
-    { log "no settings window"; exit 1; }
+settingsShown() { [ -n "$(settingsWindow)" ]; }
+waitFor 5 settingsShown || { log "no settings window"; exit 1; }
 sleep 0.8
 dialog=$(settingsWindow)
 
