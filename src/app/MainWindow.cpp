@@ -5,6 +5,7 @@
 #include "dialogs/InformationBox.h"
 #include "editor/CorvantaEditor.h"
 #include "platform/DesktopOpener.h"
+#include "platform/MenuBarWithEmptyMenus.h"
 
 namespace corvanta
 {
@@ -43,6 +44,7 @@ MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
     menuActions = std::make_unique<DesktopMenuActions> (*this);
     extraAppleMenu.addItem (aboutItemId, MenuBarContents::aboutText, true, false);
     setMenuBar (this);
+    setMenuBarComponent (new MenuBarWithEmptyMenus (this)); // "File" has no items
 
     contentHolder = std::make_unique<juce::Component>();
 

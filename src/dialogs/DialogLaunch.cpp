@@ -1,5 +1,7 @@
 #include "dialogs/DialogLaunch.h"
 
+#include "platform/FixedWindowSize.h"
+
 namespace corvanta
 {
 juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content, bool useNativeTitleBar, std::optional<juce::Point<int>> windowSize)
@@ -23,6 +25,8 @@ juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juc
     auto* dialog = options.create();
     if (windowSize.has_value())
         dialog->centreWithSize (windowSize->x, windowSize->y);
+    if (! useNativeTitleBar)
+        FixedWindowSize::keep (*dialog);
     dialog->enterModalState (true, nullptr, true);
     return dialog;
 }

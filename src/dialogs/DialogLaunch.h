@@ -13,7 +13,9 @@ namespace corvanta
     when it closes.
 
     The window fits its content, or, when windowSize is given, takes that size (title bar and
-    border included) and is centred on the screen before it first shows.
+    border included) and is centred on the screen before it first shows. A dialog whose title
+    bar JUCE draws tells the window manager its size is fixed (FixedWindowSize); with the
+    native title bar the window manager already offers no resize.
 
     Returns the dialog, or nullptr (nothing launched, content deleted) when there is no screen
     to show it on.

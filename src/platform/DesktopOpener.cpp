@@ -1,10 +1,11 @@
 #include "platform/DesktopOpener.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include <cerrno>
+#include <string>
 
 namespace corvanta
 {
@@ -29,36 +30,55 @@ namespace
         return {};
     }
 
-    // Started openers are kept until they have exited, so that none is left as a zombie.
-    std::vector<std::unique_ptr<juce::ChildProcess>>& startedOpeners()
+    // The opener is started from a short-lived middle child that is waited for here at once:
+    // the opener is then a child of init (or of the session's subreaper), which reaps it
+    // whenever it ends. Waiting on exactly that pid takes no one else's exit status (JUCE's
+    // ChildProcess, tests), as a SIGCHLD handler would.
+    bool startDetached (const juce::File& program, const juce::String& argument)
     {
-        static std::vector<std::unique_ptr<juce::ChildProcess>> processes;
-        return processes;
-    }
+        // Built before forking: between fork and exec only async-signal-safe calls are made.
+        const auto path = program.getFullPathName().toStdString();
+        const auto text = argument.toStdString();
+        char* const arguments[] = { const_cast<char*> (path.c_str()), const_cast<char*> (text.c_str()), nullptr };
 
-    void forgetFinishedOpeners()
-    {
-        auto& processes = startedOpeners();
-        processes.erase (std::remove_if (processes.begin(), processes.end(), [] (auto& p)
-                                         { return ! p->isRunning(); }),
-                         processes.end());
+        const auto middlePid = ::fork();
+        if (middlePid < 0)
+            return false;
+
+        if (middlePid == 0)
+        {
+            const auto openerPid = ::fork();
+            if (openerPid == 0)
+            {
+                if (const auto devNull = ::open ("/dev/null", O_WRONLY); devNull >= 0)
+                {
+                    ::dup2 (devNull, STDOUT_FILENO);
+                    ::dup2 (devNull, STDERR_FILENO);
+                    if (devNull > STDERR_FILENO)
+                        ::close (devNull);
+                }
+                ::execv (path.c_str(), arguments);
+                ::_exit (127);
+            }
+            ::_exit (openerPid < 0 ? 1 : 0);
+        }
+
+        int status = 0;
+        while (::waitpid (middlePid, &status, 0) < 0)
+            if (errno != EINTR)
+                return false;
+
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 } // namespace
 
 bool openWithDesktop (const juce::String& argument)
 {
-    forgetFinishedOpeners();
-
     const auto program = findOnPath (opener);
     if (argument.isEmpty() || program == juce::File())
         return false;
 
-    auto process = std::make_unique<juce::ChildProcess>();
-    if (! process->start (juce::StringArray { program.getFullPathName(), argument }, 0))
-        return false;
-
-    startedOpeners().push_back (std::move (process));
-    return true;
+    return startDetached (program, argument);
 }
 
 bool openWebPage (const juce::String& address)

@@ -7,8 +7,9 @@ namespace corvanta
 /** Hands argument to the desktop's opener (xdg-open), started directly with argument as its
     one argument, never through a shell, so no character of a path or address can run a
     command. Returns false, and starts nothing, when argument is empty or there is no xdg-open
-    on PATH; true once xdg-open has been started (it reports its own failures). Message thread
-    only.
+    on PATH; true once xdg-open has been started (it reports its own failures). The opener is
+    not left as this process's child: it is reaped when it ends, however long it runs. Message
+    thread only.
 */
 bool openWithDesktop (const juce::String& argument);
 

@@ -30,8 +30,8 @@ shoot() # NAME: the whole screen to $out/NAME.png and $work/NAME.ppm
     convert "$out/$1.png" "$work/$1.ppm"
 }
 
-# openMenu X: clicks a menu title until its menu shows. After a menu has closed by a choice or
-# an empty menu, JUCE's bar ignores the next title click until the bar's empty part is clicked.
+# openMenu X: clicks a menu title until its menu shows. After a menu has closed by a choice,
+# JUCE's bar can ignore the next title click until the bar's empty part is clicked.
 openMenu()
 {
     local attempt
@@ -70,8 +70,7 @@ check_menus_and_dialogs()
     ((${#title_x[@]} == 4)) || { log "the menu bar shows ${#title_x[@]} titles, not 4"; return 1; }
     local app_x=${title_x[0]} file_x=${title_x[1]} settings_x=${title_x[2]} help_x=${title_x[3]}
 
-    # Each menu opened with the mouse. File is empty: no menu shows, and the bar is clicked
-    # beside its titles afterwards so that the next title opens again.
+    # Each menu opened with the mouse. File is empty: no menu shows.
     local name x menu height settings_height=0
     for name in application settings help; do
         case $name in

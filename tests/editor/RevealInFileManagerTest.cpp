@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace juce
 {
@@ -79,6 +83,33 @@ namespace
         juce::File sandbox, bin, record, previousFolder;
         juce::String previousPath;
     };
+
+    // The pids of this process's children named name, zombies included, read from /proc.
+    juce::StringArray childrenNamed (const juce::String& name)
+    {
+        juce::StringArray pids;
+        const auto self = juce::String ((int) ::getpid());
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (! entry.getFileName().containsOnly ("0123456789"))
+                continue;
+
+            // "pid (name) state ppid ...": the name may hold blanks and parentheses, so the
+            // fields after it are found from its last ')'.
+            // Read as a stream: /proc reports a size of 0, which JUCE's file reading trusts.
+            std::ifstream statFile (entry.getChildFile ("stat").getFullPathName().toStdString());
+            std::string statLine;
+            std::getline (statFile, statLine);
+            const auto stat = juce::String::fromUTF8 (statLine.c_str());
+            const auto nameStart = stat.indexOfChar ('('), nameEnd = stat.lastIndexOfChar (')');
+            if (nameStart < 0 || nameEnd < nameStart)
+                continue;
+            const auto fields = juce::StringArray::fromTokens (stat.substring (nameEnd + 1).trim(), " ", {});
+            if (stat.substring (nameStart + 1, nameEnd) == name && fields.size() > 1 && fields[1] == self)
+                pids.add (entry.getFileName());
+        }
+        return pids;
+    }
 } // namespace
 
 TEST_F (FakeOpener, OpensTheFolderOfAFileAndAFolderItself)
@@ -151,5 +182,20 @@ TEST_F (FakeOpener, WebPagesReachTheOpenerAsOneArgumentOnlyOverHttp)
         EXPECT_FALSE (openWebPage (address)) << address;
     juce::Thread::sleep (50);
     EXPECT_FALSE (record.exists()) << "none of them started the opener";
+}
+TEST_F (FakeOpener, AnOpenerThatEndedIsReapedWithoutAnotherOpen)
+{
+    ASSERT_TRUE (openWithDesktop (sandbox.getFullPathName()));
+    ASSERT_EQ (waitForArguments(), juce::StringArray (sandbox.getFullPathName()));
+
+    // The fake ends right after writing its record; from then on no child of this process,
+    // running or a zombie, may be left of it.
+    auto left = childrenNamed ("xdg-open");
+    for (int i = 0; i < 300 && ! left.isEmpty(); ++i)
+    {
+        juce::Thread::sleep (10);
+        left = childrenNamed ("xdg-open");
+    }
+    EXPECT_TRUE (left.isEmpty()) << "still children: " << left.joinIntoString (" ");
 }
 } // namespace corvanta
