@@ -1,5 +1,7 @@
 #include "app/CorvantaStandaloneApp.h"
 
+#include "platform/QueuedXEvents.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +34,7 @@ void CorvantaStandaloneApp::initialise (const juce::String&)
         return;
     }
 
+    handleQueuedXEvents();
     InterfaceLookAndFeel::setAsDefault (&lookAndFeel);
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

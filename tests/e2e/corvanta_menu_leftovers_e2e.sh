@@ -99,18 +99,10 @@ pick()
         xdotool key "$@"
     fi
     waitFor 5 noMenu || { log "$name: the menu did not close"; status=1; return; }
-    sleep 0.4
-    import -window root "$work/after.png"
-    xrefresh
-    sleep 0.6
-    import -window root "$work/repainted.png"
-    read -r mx my mw mh <<<"$menu_geometry"
     local differing
-    differing=$(compare -fuzz 5% -metric AE -crop "${mw}x${mh}+${mx}+${my}" "$work/after.png" "$work/repainted.png" null: 2>&1 || true)
+    differing=$(stalePixels "menu-$name" $menu_geometry)
     if [ "$differing" != 0 ]; then
         log "$name: $differing pixels of the closed menu ($menu_geometry) were still on screen"
-        cp "$work/after.png" "$out/menu-$name-after.png"
-        cp "$work/repainted.png" "$out/menu-$name-repainted.png"
         status=1
     else
         log "$name: nothing of the menu ($menu_geometry) stayed on screen"

@@ -89,3 +89,27 @@ browserWindow()
     current=$(geometry "$candidate")
     [ -n "$current" ] && [ "$current" = "$first" ] && [ "$(cut -d' ' -f3 <<<"$current")" = 1200 ]
 }
+
+# stalePixels NAME X Y W H: how many pixels of the screen's area X Y W H (cut to the screen)
+# differ from the same area once xrefresh has made every window paint itself again; the
+# program is given 0.4 s first to repaint what it repaints by itself. When some differ, both
+# shots stay in `out` as NAME-after.png and NAME-repainted.png.
+stalePixels()
+{
+    local name=$1 x=$2 y=$3 w=$4 h=$5 differing
+    ((x < 0)) && { w=$((w + x)); x=0; }
+    ((y < 0)) && { h=$((h + y)); y=0; }
+    ((x + w > 1600)) && w=$((1600 - x))
+    ((y + h > 1000)) && h=$((1000 - y))
+    sleep 0.4
+    import -window root "$work/after.png"
+    xrefresh
+    sleep 0.6
+    import -window root "$work/repainted.png"
+    differing=$(compare -fuzz 5% -metric AE -crop "${w}x${h}+${x}+${y}" "$work/after.png" "$work/repainted.png" null: 2>&1 || true)
+    if [ "$differing" != 0 ]; then
+        cp "$work/after.png" "$out/$name-after.png"
+        cp "$work/repainted.png" "$out/$name-repainted.png"
+    fi
+    echo "$differing"
+}

@@ -1,5 +1,6 @@
 # The menu and dialog steps of the end-to-end run; sourced by corvanta_e2e.sh once the browser's
 # window is settled (app_pid, win_x, win_y, win_h, origin_x, origin_y, out, work, click, log).
+# corvanta_window_leftovers_e2e.sh uses its helpers.
 # Each menu is opened with the mouse and shot; the About box is closed with OK, the audio
 # settings with Escape; the settings window's pages are switched and checked; the program is
 # still running at the end.
