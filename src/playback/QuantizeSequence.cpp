@@ -78,7 +78,8 @@ namespace quantize
                 }
             }
 
-            // The links are made again where the events become a sequence.
+            // Matched for the note-offs that notes struck again need; the links themselves are
+            // made again where the events become a sequence.
             return matchNotes (inTimeOrder (std::move (events))).events;
         }
 
