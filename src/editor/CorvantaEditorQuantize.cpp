@@ -4,6 +4,8 @@
 #include "editor/QuantizeMenu.h"
 #include "playback/QuantizeSequence.h"
 
+#include <optional>
+
 namespace corvanta
 {
 void CorvantaEditor::onQuantizeChosen()
@@ -26,20 +28,25 @@ void CorvantaEditor::onQuantizeChosen()
         return;
 
     // Read again for every grid, so that grids never compound; a file that is gone or does
-    // not parse leaves the preview as it is.
-    const auto stream = midiFileReader::openRegularFile (juce::File (path));
-    juce::MidiFile file;
-    if (stream == nullptr || ! midiFileReader::read (*stream, file))
+    // not parse leaves the preview as it is. The file as read is let go before the player
+    // copies the result and the roll lays it out.
+    auto quantized = [&path, grid]() -> std::optional<quantize::QuantizedPreview>
+    {
+        const auto stream = midiFileReader::openRegularFile (juce::File (path));
+        juce::MidiFile file;
+        if (stream == nullptr || ! midiFileReader::read (*stream, file))
+            return {};
+        return quantize::quantizeForPreview (file, *grid);
+    }();
+    if (! quantized)
         return;
-
-    auto quantized = quantize::quantizeForPreview (file, *grid);
 
     // The unquantised preview starts at its first note, the quantised one at the file's own
     // time 0: playback that goes on moves by the difference, so the music does not jump.
-    const double timeShift = isQuantized ? 0.0 : quantized.unsnappedFirstNoteSeconds;
+    const double timeShift = isQuantized ? 0.0 : quantized->unsnappedFirstNoteSeconds;
 
-    previewSequence = std::move (quantized.sequence);
-    previewLengthSeconds = quantized.lengthSeconds;
+    previewSequence = std::move (quantized->sequence);
+    previewLengthSeconds = quantized->lengthSeconds;
     previewProgress = 0.0;
 
     if (pluginProcessor != nullptr)

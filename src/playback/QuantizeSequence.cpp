@@ -48,7 +48,7 @@ namespace quantize
 
         // One track of the file, as read, with every note-on on the grid; in time order with
         // the note-offs its matching adds.
-        MatchedNotes quantizeTrack (const juce::MidiMessageSequence& track, const TickSnapper& snapper)
+        std::vector<juce::MidiMessage> quantizeTrack (const juce::MidiMessageSequence& track, const TickSnapper& snapper)
         {
             // The reader's links: every note-on and the note-off that ends it.
             auto read = matchNotes (messagesOf (track));
@@ -78,13 +78,17 @@ namespace quantize
                 }
             }
 
-            return matchNotes (inTimeOrder (std::move (events)));
+            // Matched for the note-offs that notes struck again need; the links themselves are
+            // made again where the events become a sequence.
+            return matchNotes (inTimeOrder (std::move (events))).events;
         }
 
-        std::vector<MatchedNotes> quantizeTracks (const juce::MidiFile& fileInTicks, const QuantizeGrid& grid)
+        using Tracks = std::vector<std::vector<juce::MidiMessage>>;
+
+        Tracks quantizeTracks (const juce::MidiFile& fileInTicks, const QuantizeGrid& grid)
         {
             const TickSnapper snapper (grid, (double) ticksPerQuarter (fileInTicks));
-            std::vector<MatchedNotes> tracks;
+            Tracks tracks;
             tracks.reserve ((size_t) fileInTicks.getNumTracks());
             for (int t = 0; t < fileInTicks.getNumTracks(); ++t)
                 tracks.push_back (quantizeTrack (*fileInTicks.getTrack (t), snapper));
@@ -92,19 +96,43 @@ namespace quantize
         }
 
         // Tempo and time signature events keep their ticks, so the tempo map of the quantised
-        // file is that of these events alone at the quantising resolution.
+        // file is that of the file as read, at the quantising resolution. The map gathers its
+        // events track after track and sorts them once, stably, as JUCE's conversion orders
+        // them.
         TempoMap tempoMapAtResolution (const juce::MidiFile& fileInTicks)
         {
-            juce::MidiMessageSequence tempoEvents;
-            for (int t = 0; t < fileInTicks.getNumTracks(); ++t)
-                for (const auto* holder : *fileInTicks.getTrack (t))
-                    if (holder->message.isTempoMetaEvent() || holder->message.isTimeSignatureMetaEvent())
-                        tempoEvents.addEvent (holder->message);
+            // A positive time format always gives a map.
+            if (fileInTicks.getTimeFormat() > 0)
+                return *TempoMap::build (fileInTicks);
 
+            // Without ticks per quarter note of its own, the file's map events go into one of
+            // the quantising resolution, in the order they were read. A chunk ends where time
+            // goes back, so every event is appended, never searched into place, and its size
+            // bounds the copy the file makes of it.
+            constexpr int chunkSize = 1 << 16;
             juce::MidiFile tempoFile;
             tempoFile.setTicksPerQuarterNote (ticksPerQuarter (fileInTicks));
-            tempoFile.addTrack (tempoEvents);
-            // A positive time format always gives a map.
+            juce::MidiMessageSequence chunk;
+            const auto addChunk = [&tempoFile, &chunk]
+            {
+                if (chunk.getNumEvents() > 0)
+                    tempoFile.addTrack (chunk);
+                chunk.clear();
+            };
+
+            for (int t = 0; t < fileInTicks.getNumTracks(); ++t)
+            {
+                for (const auto* holder : *fileInTicks.getTrack (t))
+                {
+                    const auto& message = holder->message;
+                    if (! message.isTempoMetaEvent() && ! message.isTimeSignatureMetaEvent())
+                        continue;
+                    if (chunk.getNumEvents() == chunkSize || (chunk.getNumEvents() > 0 && message.getTimeStamp() < chunk.getEndTime()))
+                        addChunk();
+                    chunk.addEvent (message);
+                }
+            }
+            addChunk();
             return *TempoMap::build (tempoFile);
         }
 
@@ -133,31 +161,46 @@ namespace quantize
             return builder.take();
         }
 
-        // Every track's events, in time order, equal times in track order: the tracks added one
-        // after the other into a sequence that keeps its order.
-        std::vector<juce::MidiMessage> mergeTracks (std::vector<MatchedNotes>& tracks)
+        // Every track's events in one sequence, in time order, equal times in track order (the
+        // tracks added one after the other into a sequence that keeps its order), matched
+        // across the tracks. Each track is in time order already, so merging their heads does
+        // it in n log k; a track is let go as soon as it is used up.
+        juce::MidiMessageSequence mergeTracks (Tracks& tracks)
         {
-            struct Place
+            struct Head
             {
                 double time;
-                int track, index;
+                size_t track, index;
             };
-            std::vector<Place> places;
-            for (int t = 0; t < (int) tracks.size(); ++t)
-            {
-                const auto& events = tracks[(size_t) t].events;
-                for (int i = 0; i < (int) events.size(); ++i)
-                    places.push_back ({ events[(size_t) i].getTimeStamp(), t, i });
-            }
-            // Each track is in time order already: a stable sort only merges them.
-            std::stable_sort (places.begin(), places.end(), [] (const Place& a, const Place& b)
-                              { return a.time < b.time; });
+            const auto later = [] (const Head& a, const Head& b)
+            { return a.time != b.time ? a.time > b.time : a.track > b.track; };
 
-            std::vector<juce::MidiMessage> merged;
-            merged.reserve (places.size());
-            for (const auto& place : places)
-                merged.push_back (std::move (tracks[(size_t) place.track].events[(size_t) place.index]));
-            return merged;
+            std::vector<Head> heads;
+            for (size_t t = 0; t < tracks.size(); ++t)
+                if (! tracks[t].empty())
+                    heads.push_back ({ tracks[t].front().getTimeStamp(), t, 0 });
+            std::make_heap (heads.begin(), heads.end(), later);
+
+            matchedPairs::Builder builder;
+            while (! heads.empty())
+            {
+                std::pop_heap (heads.begin(), heads.end(), later);
+                auto& head = heads.back();
+                auto& events = tracks[head.track];
+                builder.add (events[head.index]);
+
+                if (++head.index < events.size())
+                {
+                    head.time = events[head.index].getTimeStamp();
+                    std::push_heap (heads.begin(), heads.end(), later);
+                }
+                else
+                {
+                    std::vector<juce::MidiMessage>().swap (events);
+                    heads.pop_back();
+                }
+            }
+            return builder.take();
         }
     } // namespace
 
@@ -172,7 +215,7 @@ namespace quantize
         juce::MidiFile result;
         result.setTicksPerQuarterNote (ticksPerQuarter (fileInTicks));
         for (auto& track : quantizeTracks (fileInTicks, grid))
-            result.addTrack (toSequence (track.events));
+            result.addTrack (toSequence (track));
         return result;
     }
 
@@ -183,12 +226,12 @@ namespace quantize
 
         // The tempo map rises with the ticks, so every track stays in time order.
         for (auto& track : tracks)
-            for (auto& event : track.events)
+            for (auto& event : track)
                 event.setTimeStamp (tempoMap.toSeconds (event.getTimeStamp()));
 
         QuantizedPreview preview;
         // Matched once more, now across the tracks.
-        preview.sequence = toSequence (mergeTracks (tracks));
+        preview.sequence = mergeTracks (tracks);
         if (const int n = preview.sequence.getNumEvents(); n > 0)
             preview.lengthSeconds = preview.sequence.getEventTime (n - 1);
         preview.unsnappedFirstNoteSeconds = tempoMap.toSeconds (firstSoundingNoteTick (fileInTicks));

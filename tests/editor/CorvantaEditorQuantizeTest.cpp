@@ -230,6 +230,23 @@ TEST_F (QuantizingEditor, HostileFilesQuantiseWithoutStuckNotes)
         { "a time format of 0",
           [] (MidiFixture& m)
           { m.setTicksPerQuarter (0).track (0).note (1, 60, 100, 170, 10); } },
+        { "thousands of tracks of tempo events alone",
+          [] (MidiFixture& m)
+          {
+              for (int t = 0; t < 3000; ++t)
+                  m.track (t).tempo (t % 5, 400000 + t).tempo (960 + t % 11, 600000 - t);
+          } },
+        { "a tempo map spread over many tracks, most of them without notes",
+          [] (MidiFixture& m)
+          {
+              for (int t = 0; t < 100; ++t)
+              {
+                  for (int i = 0; i < 200; ++i)
+                      m.track (t).tempo (i * 48 + t % 48, 400000 + (i * 37 + t * 11) % 200000);
+                  if (t % 10 == 0)
+                      m.track (t).note (1, 40 + t / 10, 100, 1000 + t * 13, 240);
+              }
+          } },
     };
 
     for (const auto& c : cases)

@@ -204,6 +204,35 @@ juce::MidiMessageSequence plainQuantize (const juce::MidiFile& read, const Quant
     return merged;
 }
 
+// The preview of the file, read with the reader's matching and without it (the quantiser's
+// matching is the reader's own, so both give the same), against the plain rules.
+void expectThePlainRules (const MidiFixture& midi, std::initializer_list<int> gridIds)
+{
+    const auto read = readBack (midi);
+    juce::MidiFile unmatched;
+    const auto bytes = midi.toBytes();
+    juce::MemoryInputStream stream (bytes, false);
+    ASSERT_TRUE (unmatched.readFrom (stream, false));
+
+    for (int id : gridIds)
+    {
+        SCOPED_TRACE (grid (id).name);
+        const auto expected = plainQuantize (read, grid (id));
+        const auto expectedEvents = eventsOf (expected);
+        for (const auto* file : std::initializer_list<const juce::MidiFile*> { &read, &unmatched })
+        {
+            const auto preview = quantize::quantizeForPreview (*file, grid (id));
+            ASSERT_EQ (eventsOf (preview.sequence), expectedEvents);
+            for (int i = 0; i < expected.getNumEvents(); ++i)
+            {
+                const auto* a = preview.sequence.getEventPointer (i)->noteOffObject;
+                const auto* b = expected.getEventPointer (i)->noteOffObject;
+                ASSERT_EQ (a != nullptr ? preview.sequence.getIndexOf (a) : -1, b != nullptr ? expected.getIndexOf (b) : -1) << i;
+            }
+        }
+    }
+}
+
 TEST (QuantizePreviewTest, GivesWhatThePlainRulesGive)
 {
     // Overlapping notes of one pitch across and within tracks, unended notes, note-offs of
@@ -234,30 +263,49 @@ TEST (QuantizePreviewTest, GivesWhatThePlainRulesGive)
             }
         }
     }
-    const auto read = readBack (midi);
-    // The reader's matching is the quantiser's own, so a file read without it gives the same.
-    juce::MidiFile unmatched;
-    const auto bytes = midi.toBytes();
-    juce::MemoryInputStream stream (bytes, false);
-    ASSERT_TRUE (unmatched.readFrom (stream, false));
+    expectThePlainRules (midi, { 1, 5, 15, 29, 31 });
+}
 
-    for (int id : { 1, 5, 15, 29, 31 })
+TEST (QuantizePreviewTest, TempoMapsSpreadOverManyTracksGiveWhatThePlainRulesGive)
+{
+    // Every track changes the tempo over the same stretch of time, often at a tick another
+    // track changes it at too (the later track's tempo holds from there), with time
+    // signatures among the changes and notes on a few tracks only; at 480 ticks per quarter
+    // note and with SMPTE timing, which quantises at 480.
+    for (const bool smpte : { false, true })
     {
-        SCOPED_TRACE (grid (id).name);
-        const auto expected = plainQuantize (read, grid (id));
-        const auto expectedEvents = eventsOf (expected);
-        for (const auto* file : std::initializer_list<const juce::MidiFile*> { &read, &unmatched })
+        SCOPED_TRACE (smpte ? "SMPTE" : "480 ticks per quarter note");
+        juce::Random random (11);
+        MidiFixture midi;
+        if (smpte)
+            midi.setSmpteTimeFormat (25, 40);
+        for (int t = 0; t < 40; ++t)
         {
-            const auto preview = quantize::quantizeForPreview (*file, grid (id));
-            ASSERT_EQ (eventsOf (preview.sequence), expectedEvents);
-            for (int i = 0; i < expected.getNumEvents(); ++i)
-            {
-                const auto* a = preview.sequence.getEventPointer (i)->noteOffObject;
-                const auto* b = expected.getEventPointer (i)->noteOffObject;
-                ASSERT_EQ (a != nullptr ? preview.sequence.getIndexOf (a) : -1, b != nullptr ? expected.getIndexOf (b) : -1) << i;
-            }
+            auto& track = midi.track (t);
+            for (int i = 0; i < 60; ++i)
+                track.tempo (random.nextInt (80) * 60, 300000 + random.nextInt (400000));
+            track.event (juce::MidiMessage::timeSignatureMetaEvent (3, 4), random.nextInt (80) * 60);
+            if (t % 7 == 0)
+                track.note (1 + t % 16, 40 + t, 100, random.nextInt (4800), 1 + random.nextInt (500));
         }
+        expectThePlainRules (midi, { 3, 17, 31 });
     }
+}
+
+TEST (QuantizePreviewTest, ThousandsOfTracksOfTempoEventsAloneKeepEveryEvent)
+{
+    MidiFixture midi;
+    constexpr int tracks = 2000;
+    for (int t = 0; t < tracks; ++t)
+        for (int i = 0; i < 4; ++i)
+            midi.track (t).tempo (i * 480 + t % 7, 400000 + t * 50 + i);
+    expectThePlainRules (midi, { 3 });
+
+    const auto preview = quantize::quantizeForPreview (readBack (midi), grid (3));
+    EXPECT_EQ (preview.sequence.getNumEvents(), tracks * 5); // and each track's end
+    EXPECT_EQ (corvanta::test::countNoteOns (preview.sequence), 0);
+    EXPECT_EQ (preview.unsnappedFirstNoteSeconds, 0.0);
+    EXPECT_DOUBLE_EQ (preview.lengthSeconds, preview.sequence.getEndTime());
 }
 
 TEST (QuantizePreviewTest, FileWithoutEventsGivesAnEmptyPreviewOfNoLength)
