@@ -1,5 +1,7 @@
 #include "app/CorvantaStandaloneApp.h"
 
+#include "analysis/DiagnosticWriter.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +51,9 @@ void CorvantaStandaloneApp::shutdown()
 {
     mainWindow = nullptr;
     InterfaceLookAndFeel::setAsDefault (nullptr);
+
+    // The last lines, the window's own included, are out before the program ends.
+    DiagnosticWriter::standardError().waitUntilWritten();
 }
 
 void CorvantaStandaloneApp::anotherInstanceStarted (const juce::String&) {}

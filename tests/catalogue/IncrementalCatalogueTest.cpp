@@ -1,3 +1,4 @@
+#include "CapturedLines.h"
 #include "CatalogueTestHost.h"
 
 #include "catalogue/FilterMenus.h"
@@ -123,13 +124,13 @@ namespace
             before.playerLoadedPath = host.loadedPath;
             before.fileLoaded = host.fileLoaded;
 
-            testing::internal::CaptureStderr();
+            test::captureDiagnosticLines();
             const auto expected = filterFiles (catalogue->allFiles, catalogue->libraries, catalogue->recentlyPlayed, full, before);
-            const auto expectedLines = testing::internal::GetCapturedStderr();
+            const auto expectedLines = test::capturedDiagnosticLines();
 
-            testing::internal::CaptureStderr();
+            test::captureDiagnosticLines();
             const auto outcome = catalogue->filterFiles (settings, host.fileLoaded);
-            const auto lines = testing::internal::GetCapturedStderr();
+            const auto lines = test::capturedDiagnosticLines();
 
             SCOPED_TRACE (step);
             ASSERT_EQ (catalogue->filteredFiles.size(), expected.filteredFiles.size());
