@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -236,6 +237,23 @@ TEST (DiagnosticWriter, ASlowReaderCostsWholeTailsOfRunsAndCountedLinesNotWaitin
     EXPECT_EQ (counted, missing) << "lines lost at the end";
     EXPECT_EQ (counted, leftOut);
     EXPECT_EQ (written + counted, (long) runs * linesPerRun);
+}
+
+// The process's writer, started in a process of its own, still holds most of a large run
+// when exit is called; every line of it must come out.
+TEST (DiagnosticWriter, ProcessExitWritesOutEveryQueuedLine)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            std::string lines;
+            for (int i = 0; i < 100000; ++i)
+                lines += "[ANALYSIS DEBUG] line " + std::to_string (i) + "\n";
+            DiagnosticWriter::standardError().write (lines);
+            std::exit (0);
+        },
+        testing::ExitedWithCode (0),
+        "line 0\n(.|\n)*line 99999\n$");
 }
 
 TEST (DiagnosticStream, QueuesWholeLinesAtEachFlushAndTheOpenLineAtTheEnd)
