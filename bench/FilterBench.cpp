@@ -123,8 +123,6 @@ namespace
         all.selectedLibraryIndex = 0;
         StandardErrorToSlowReader terminal (20.0e6);
         runFilterPasses (state, all, true);
-        terminal.drainAtFullSpeed();
-        DiagnosticWriter::standardError().waitUntilWritten();
     }
 
     void BM_FilterLibrarySearchKeyAndTag (benchmark::State& state)

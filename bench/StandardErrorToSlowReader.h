@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/DiagnosticWriter.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +15,7 @@ namespace corvanta
 {
 /** While one lives, standard error goes to a pipe whose reader drains it at bytesPerSecond, as
     a terminal does; at the end the reader reads the rest at full speed and standard error is
-    restored. */
+    restored once the diagnostic writer has written what it holds. */
 class StandardErrorToSlowReader
 {
 public:
@@ -32,17 +34,15 @@ public:
                               { drain (bytesPerSecond); });
     }
 
-    /** From now on the reader keeps up: what is still on its way can be awaited before
-        standard error is restored. */
-    void drainAtFullSpeed() noexcept { fast.store (true); }
-
     ~StandardErrorToSlowReader()
     {
         if (saved < 0)
             return;
 
+        // The lines still queued go to the pipe, not to the real standard error.
         fast.store (true);
         std::fflush (stderr);
+        DiagnosticWriter::standardError().waitUntilWritten();
         dup2 (saved, STDERR_FILENO);
         close (saved);
         reader.join();
