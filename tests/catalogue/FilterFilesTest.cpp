@@ -248,7 +248,7 @@ namespace
     }
 
     // The lines go out in blocks: every one must arrive whole, once and in order, however
-    // the lines fall across block ends, and before the run returns.
+    // the lines fall across block ends, even at 100,000 records when the file keeps up.
     TEST (FilterFiles, DiagnosticLinesOfALargeListAreCompleteAndInOrder)
     {
         struct Case
@@ -264,6 +264,7 @@ namespace
             { "lines that fill each block exactly", 1025, 64 - lineOverhead, -1 },
             { "a line longer than a whole block", 900, 40, 450 },
             { "a long line first", 300, 40, 0 },
+            { "a run at 100,000 records, to a file that keeps up", 100000, 60, -1 },
         };
 
         for (const auto& c : cases)
