@@ -91,14 +91,14 @@ namespace
         // The catalogue keeps its list from run to run, as here.
         std::vector<MIDIFileInfo> listed;
         auto& lines = DiagnosticWriter::standardError();
-        const auto leftOutBefore = lines.linesLeftOut();
+        const auto leftOutBefore = lines.getLeftOutLineCount();
         for (auto _ : state)
         {
             auto outcome = filterFiles (files, libs, recent, settings, selection, listed);
             benchmark::DoNotOptimize (outcome);
         }
         state.counters["listed"] = (double) listed.size();
-        state.counters["lines left out"] = (double) (lines.linesLeftOut() - leftOutBefore);
+        state.counters["lines left out"] = (double) (lines.getLeftOutLineCount() - leftOutBefore);
     }
 
     void runFilter (benchmark::State& state, const FilterSettings& settings, bool everyLibraryEnabled)

@@ -108,7 +108,7 @@ void DiagnosticWriter::waitUntilWritten()
                   { return writtenEnd == queuedEnd && pendingLeftOut == 0; });
 }
 
-std::int64_t DiagnosticWriter::linesLeftOut() const
+std::int64_t DiagnosticWriter::getLeftOutLineCount() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return totalLeftOut;

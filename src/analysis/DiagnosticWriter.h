@@ -13,7 +13,8 @@ namespace corvanta
 /** Diagnostic lines on a file descriptor (standard error), written by a thread of their own
     from a bounded buffer, so that no thread that makes lines waits on a slow reader.
 
-    Lines from any thread are written in the order they were queued. A line that does not fit
+    Lines from any thread are written in the order they were queued; queuing copies them under
+    a lock that the writing thread never holds while it writes. A line that does not fit
     in the buffer is left out, with every line after it in the same text; once there is room,
     one line says how many were left out ("[DIAGNOSTICS] n lines left out: standard error fell
     behind"). The buffer holds a whole filter run over a large catalogue, so a reader that
@@ -36,11 +37,12 @@ public:
     /** Counts lines a caller left out itself, in the next line that says how many were. */
     void leaveOut (std::int64_t lineCount);
 
-    /** Returns once every line queued so far is written (or the descriptor refused it). */
+    /** Returns once the buffer is empty: every line queued so far is written (or refused by
+        the descriptor). For tests and the program's end. */
     void waitUntilWritten();
 
     /** Every line left out so far. */
-    std::int64_t linesLeftOut() const;
+    std::int64_t getLeftOutLineCount() const;
 
     static constexpr std::size_t standardErrorCapacity = 16 * 1024 * 1024;
 

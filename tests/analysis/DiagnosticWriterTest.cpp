@@ -120,7 +120,7 @@ TEST (DiagnosticWriter, WritesEveryLineInTheOrderQueuedFromAnyThread)
                                           } });
             for (auto& t : threads)
                 t.join();
-            EXPECT_EQ (writer.linesLeftOut(), 0) << c.what;
+            EXPECT_EQ (writer.getLeftOutLineCount(), 0) << c.what;
         } // destroying the writer writes out what it holds
 
         const auto text = sink.text();
@@ -144,7 +144,7 @@ TEST (DiagnosticWriter, AFastSinkGetsEveryLineOfLargeFilterRuns)
             expected += lines;
         }
         writer.waitUntilWritten();
-        EXPECT_EQ (writer.linesLeftOut(), 0);
+        EXPECT_EQ (writer.getLeftOutLineCount(), 0);
         EXPECT_EQ (sink.text().size(), expected.size());
     }
     EXPECT_TRUE (sink.text() == expected);
@@ -193,7 +193,7 @@ TEST (DiagnosticWriter, ASlowReaderCostsWholeTailsOfRunsAndCountedLinesNotWaitin
     submitting.get();
     EXPECT_TRUE (doneWithNobodyReading);
 
-    const auto leftOut = writer->linesLeftOut();
+    const auto leftOut = writer->getLeftOutLineCount();
     writer.reset();
     ::close (ends[1]);
     reader.join();
