@@ -3,6 +3,7 @@
 #include "fixtures/TempHome.h"
 
 #include "StandardErrorToNull.h"
+#include "StandardErrorToSlowReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,9 +126,8 @@ namespace
     };
 
     // Every tick analyses two files; every 25th saves the cache as well.
-    void BM_TimerTickWithAnalysis (benchmark::State& state)
+    void runTicksWithAnalysis (benchmark::State& state)
     {
-        StandardErrorToNull quiet;
         const auto records = (int) state.range (0);
         BenchLibrary library (records, records / 5);
         TickingEditor ticking;
@@ -145,6 +145,19 @@ namespace
         state.counters["ticks_over_50ms"] = (double) std::count_if (ticks.begin(), ticks.end(), [] (double t)
                                                                     { return t > 50.0; });
         state.counters["listed"] = (double) ticking.editor->catalogue.filteredFiles.size();
+    }
+
+    void BM_TimerTickWithAnalysis (benchmark::State& state)
+    {
+        StandardErrorToNull quiet;
+        runTicksWithAnalysis (state);
+    }
+
+    // The same with standard error read at 20 MB/s, as a terminal reads it.
+    void BM_TimerTickWithAnalysisToSlowReader (benchmark::State& state)
+    {
+        StandardErrorToSlowReader terminal (20.0e6);
+        runTicksWithAnalysis (state);
     }
 
     // A walk of a new library beside 100,000 analysed records: each tick walks 25 files,
@@ -278,6 +291,7 @@ namespace
 } // namespace
 
 BENCHMARK (BM_TimerTickWithAnalysis)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
+BENCHMARK (BM_TimerTickWithAnalysisToSlowReader)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
 BENCHMARK (BM_TimerTickWalkingBeside100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (200);
 BENCHMARK (BM_SortChoiceAt100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (12);
 BENCHMARK (BM_SearchKeystrokeAt100000Records)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (40);

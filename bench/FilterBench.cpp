@@ -1,8 +1,10 @@
+#include "analysis/DiagnosticWriter.h"
 #include "catalogue/FilterFiles.h"
 #include "catalogue/FilterMenus.h"
 #include "catalogue/SortFiles.h"
 
 #include "StandardErrorToNull.h"
+#include "StandardErrorToSlowReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +80,7 @@ namespace
                  { "Classical", "/home/u/Packs/Classical", classicalEnabled, 0, false } };
     }
 
-    void runFilter (benchmark::State& state, const FilterSettings& settings, bool everyLibraryEnabled)
+    void runFilterPasses (benchmark::State& state, const FilterSettings& settings, bool everyLibraryEnabled)
     {
         const auto& files = catalogue();
         const auto libs = libraries (everyLibraryEnabled);
@@ -88,15 +90,21 @@ namespace
 
         // The catalogue keeps its list from run to run, as here.
         std::vector<MIDIFileInfo> listed;
+        auto& lines = DiagnosticWriter::standardError();
+        const auto leftOutBefore = lines.getLeftOutLineCount();
+        for (auto _ : state)
         {
-            StandardErrorToNull quiet;
-            for (auto _ : state)
-            {
-                auto outcome = filterFiles (files, libs, recent, settings, selection, listed);
-                benchmark::DoNotOptimize (outcome);
-            }
+            auto outcome = filterFiles (files, libs, recent, settings, selection, listed);
+            benchmark::DoNotOptimize (outcome);
         }
         state.counters["listed"] = (double) listed.size();
+        state.counters["lines left out"] = (double) (lines.getLeftOutLineCount() - leftOutBefore);
+    }
+
+    void runFilter (benchmark::State& state, const FilterSettings& settings, bool everyLibraryEnabled)
+    {
+        StandardErrorToNull quiet;
+        runFilterPasses (state, settings, everyLibraryEnabled);
     }
 
     // Every record listed: the most diagnostic lines a pass can write.
@@ -105,6 +113,16 @@ namespace
         FilterSettings all;
         all.selectedLibraryIndex = 0;
         runFilter (state, all, true);
+    }
+
+    // The same with standard error read at 20 MB/s, as a terminal reads it: the time is the
+    // filtering thread's, while the reader lags behind.
+    void BM_FilterEveryFileToSlowReader (benchmark::State& state)
+    {
+        FilterSettings all;
+        all.selectedLibraryIndex = 0;
+        StandardErrorToSlowReader terminal (20.0e6);
+        runFilterPasses (state, all, true);
     }
 
     void BM_FilterLibrarySearchKeyAndTag (benchmark::State& state)
@@ -211,6 +229,7 @@ namespace
 } // namespace
 
 BENCHMARK (BM_FilterEveryFile)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_FilterEveryFileToSlowReader)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_FilterLibrarySearchKeyAndTag)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_SortFiles)->Arg (SortIds::scale)->Arg (SortIds::duration)->Arg (SortIds::name)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RestoreSelectionOfAMovedFile)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->UseRealTime();

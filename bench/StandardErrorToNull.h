@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/DiagnosticWriter.h"
+
 #include <cstdio>
 
 #include <fcntl.h>
@@ -24,6 +26,7 @@ public:
     ~StandardErrorToNull()
     {
         std::fflush (stderr);
+        DiagnosticWriter::standardError().waitUntilWritten();
         dup2 (saved, STDERR_FILENO);
         close (saved);
     }

@@ -1,5 +1,6 @@
 #include "analysis/NoteAnalysis.h"
 
+#include "analysis/DiagnosticStream.h"
 #include "analysis/GeneralMidiInstruments.h"
 #include "analysis/KeyDetection.h"
 #include "analysis/MidiFileReader.h"
@@ -167,7 +168,9 @@ namespace
 
 void analyzeFile (MIDIFileInfo& record)
 {
-    analyzeFile (record, std::cerr);
+    // One file's lines are one run: a reader that falls behind costs the rest of them.
+    DiagnosticStream log;
+    analyzeFile (record, log);
 }
 
 void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)

@@ -1,5 +1,6 @@
 #include "analysis/PreviewSequence.h"
 
+#include "analysis/DiagnosticStream.h"
 #include "analysis/MatchedPairs.h"
 #include "analysis/MidiFileReader.h"
 #include "analysis/MidiTempo.h"
@@ -119,7 +120,7 @@ std::optional<PreviewSequence> readPreviewSequence (const juce::File& file)
     bool tooManyEvents = false;
     midiFileReader::read (*stream, preview.file, false, &tooManyEvents);
     if (tooManyEvents)
-        std::cerr << "[PREVIEW DEBUG] File: " << file.getFullPathName() << " not read: " << midiFileReader::tooManyEventsText() << std::endl;
+        DiagnosticStream() << "[PREVIEW DEBUG] File: " << file.getFullPathName() << " not read: " << midiFileReader::tooManyEventsText() << std::endl;
 
     const auto tempoMap = TempoMap::build (preview.file);
     if (! tempoMap)

@@ -1,5 +1,6 @@
 #include "app/CorvantaStandaloneApp.h"
 
+#include "analysis/DiagnosticWriter.h"
 #include "platform/QueuedXEvents.h"
 
 #include <cstdio>
@@ -52,6 +53,9 @@ void CorvantaStandaloneApp::shutdown()
 {
     mainWindow = nullptr;
     InterfaceLookAndFeel::setAsDefault (nullptr);
+
+    // The last lines, the window's own included, are out before the program ends.
+    DiagnosticWriter::standardError().waitUntilWritten();
 }
 
 void CorvantaStandaloneApp::anotherInstanceStarted (const juce::String&) {}

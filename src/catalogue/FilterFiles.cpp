@@ -1,11 +1,12 @@
 #include "catalogue/FilterFiles.h"
 
+#include "analysis/DiagnosticWriter.h"
+
 #include "catalogue/FilterTextCuts.h"
 #include "catalogue/LibraryMembership.h"
 #include "catalogue/RecordPrefetch.h"
 #include "catalogue/UnicodeCase.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -182,8 +183,9 @@ namespace
     }
 
     /** The diagnostic lines go out in blocks of whole lines: one write per listed record
-        cost more than the rest of a run. Every line stays whole and in order, and
-        everything is out by the time the run returns. */
+        cost more than the rest of a run. Every line stays whole and in order, everything is
+        queued by the time the run returns, and the blocks are one run of lines, so a reader
+        that falls behind costs the run's tail. */
     class IncludedLines
     {
     public:
@@ -205,7 +207,7 @@ namespace
         {
             if (block.empty())
                 return;
-            writeDiagnosticText (block);
+            run.write (block);
             block.clear();
             if (block.capacity() > blockSize)
             {
@@ -217,6 +219,7 @@ namespace
     private:
         static constexpr size_t blockSize = 32 * 1024;
         std::string block;
+        DiagnosticRun run;
     };
 } // namespace
 
@@ -267,10 +270,7 @@ void appendIncludedLine (std::string& to, const MIDIFileInfo& record)
 
 void writeDiagnosticText (std::string_view text)
 {
-    if (text.empty())
-        return;
-    std::fwrite (text.data(), 1, text.size(), stderr);
-    std::fflush (stderr);
+    DiagnosticWriter::standardError().write (text);
 }
 
 struct RecordFilter::Prepared : PreparedFilter

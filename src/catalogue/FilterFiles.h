@@ -99,7 +99,8 @@ void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from);
 /** The record's "[FILTER DEBUG] Included: " line, its line break included. */
 void appendIncludedLine (std::string& to, const MIDIFileInfo& record);
 
-/** Writes diagnostic text to standard error and flushes it. */
+/** Queues whole diagnostic lines for standard error (DiagnosticWriter): never waits on the
+    reader; lines that do not fit are left out, from the first such line on. */
 void writeDiagnosticText (std::string_view text);
 
 /** "n files". */

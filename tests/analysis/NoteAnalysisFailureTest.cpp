@@ -1,3 +1,5 @@
+#include "StderrCapture.h"
+
 #include "analysis/MidiFileReader.h"
 #include "analysis/NoteAnalysis.h"
 #include "analysis/PreviewSequence.h"
@@ -228,15 +230,13 @@ TEST_F (NoteAnalysisFailure, FileWithTooManyEventsIsRefused)
     EXPECT_EQ (log.str(), "[ANALYSIS DEBUG] File: dense.mid not read: more than 4000000 events\n");
 
     // The preview of the same file is the empty one a file that does not parse gives.
-    std::ostringstream previewLog;
-    auto* previous = std::cerr.rdbuf (previewLog.rdbuf());
+    corvanta::test::StderrCapture previewLog;
     const auto preview = corvanta::readPreviewSequence (file);
-    std::cerr.rdbuf (previous);
     ASSERT_TRUE (preview.has_value());
     EXPECT_EQ (preview->sequence.getNumEvents(), 0);
     EXPECT_DOUBLE_EQ (preview->lengthSeconds, 1.0);
     EXPECT_DOUBLE_EQ (preview->bpm, 120.0);
-    EXPECT_EQ (previewLog.str(), "[PREVIEW DEBUG] File: " + file.getFullPathName().toStdString() + " not read: more than 4000000 events\n");
+    EXPECT_EQ (previewLog.text(), "[PREVIEW DEBUG] File: " + file.getFullPathName().toStdString() + " not read: more than 4000000 events\n");
 }
 
 TEST_F (NoteAnalysisFailure, EventCountMatchesWhatJuceReads)

@@ -1,5 +1,7 @@
 #include "StderrCapture.h"
 
+#include "analysis/DiagnosticWriter.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,13 @@
 
 namespace corvanta::test
 {
+void flushStandardError()
+{
+    std::cerr.flush();
+    std::fflush (stderr);
+    DiagnosticWriter::standardError().waitUntilWritten();
+}
+
 StderrCapture::StderrCapture()
 {
     char name[] = "/tmp/corvanta-stderr-XXXXXX";
@@ -18,8 +27,7 @@ StderrCapture::StderrCapture()
         return;
 
     path = name;
-    std::cerr.flush();
-    std::fflush (stderr);
+    flushStandardError();
     savedDescriptor = ::dup (2);
     ::dup2 (fd, 2);
     ::close (fd);
@@ -29,8 +37,7 @@ StderrCapture::~StderrCapture()
 {
     if (savedDescriptor >= 0)
     {
-        std::cerr.flush();
-        std::fflush (stderr);
+        flushStandardError();
         ::dup2 (savedDescriptor, 2);
         ::close (savedDescriptor);
     }
@@ -40,8 +47,7 @@ StderrCapture::~StderrCapture()
 
 std::string StderrCapture::text()
 {
-    std::cerr.flush();
-    std::fflush (stderr);
+    flushStandardError();
     std::ifstream in (path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();

@@ -4,7 +4,11 @@
 
 namespace corvanta::test
 {
-/** Sends file descriptor 2 (standard error) to a temporary file while it lives. */
+/** Writes out what the streams and the diagnostic writer hold for standard error. */
+void flushStandardError();
+
+/** Sends file descriptor 2 (standard error) to a temporary file while it lives; lines queued
+    before it are written out first, so they do not land in it. */
 class StderrCapture
 {
 public:

@@ -1,3 +1,5 @@
+#include "CapturedLines.h"
+
 #include "catalogue/FilterFiles.h"
 
 #include <gtest/gtest.h>
@@ -151,9 +153,9 @@ namespace
     TEST (FilterFiles, ListsFullCopiesWritesOneLinePerRecordAndCounts)
     {
         const SmallCatalogue catalogue;
-        testing::internal::CaptureStderr();
+        test::captureDiagnosticLines();
         const auto outcome = filterFiles (catalogue.files, catalogue.libraries, {}, search ("bass"), {});
-        const auto log = testing::internal::GetCapturedStderr();
+        const auto log = test::capturedDiagnosticLines();
 
         EXPECT_EQ (log, "[FILTER DEBUG] Included: Bassline Am.mid chords=1 notes=0\n"
                         "[FILTER DEBUG] Included: groove.mid chords=0 notes=0\n");
@@ -174,7 +176,7 @@ namespace
         std::vector<MIDIFileInfo> kept (6);
         kept[0].fileName = "stale.mid";
         kept[0].tags = { "stale" };
-        testing::internal::CaptureStderr();
+        test::captureDiagnosticLines();
         for (const char* text : { "bass", "", "mid", "no such text", "a" })
         {
             const auto fresh = filterFiles (catalogue.files, catalogue.libraries, {}, search (text), {});
@@ -189,7 +191,7 @@ namespace
             }
             EXPECT_EQ (outcome.countText, fresh.countText);
         }
-        testing::internal::GetCapturedStderr();
+        test::capturedDiagnosticLines();
     }
 
     bool sameRecord (const MIDIFileInfo& a, const MIDIFileInfo& b)
@@ -235,10 +237,10 @@ namespace
         for (size_t i = 0; i + 1 < kept.size(); ++i)
             kept[i].tags = kept[i + 1].tags;
 
-        testing::internal::CaptureStderr();
+        test::captureDiagnosticLines();
         filterFiles (catalogue.files, catalogue.libraries, {}, view (0), {}, kept);
         const auto fresh = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), {});
-        testing::internal::GetCapturedStderr();
+        test::capturedDiagnosticLines();
 
         ASSERT_EQ (kept.size(), fresh.filteredFiles.size());
         for (size_t i = 0; i < kept.size(); ++i)
@@ -246,7 +248,7 @@ namespace
     }
 
     // The lines go out in blocks: every one must arrive whole, once and in order, however
-    // the lines fall across block ends, and before the run returns.
+    // the lines fall across block ends, even at 100,000 records when the file keeps up.
     TEST (FilterFiles, DiagnosticLinesOfALargeListAreCompleteAndInOrder)
     {
         struct Case
@@ -262,6 +264,7 @@ namespace
             { "lines that fill each block exactly", 1025, 64 - lineOverhead, -1 },
             { "a line longer than a whole block", 900, 40, 450 },
             { "a long line first", 300, 40, 0 },
+            { "a run at 100,000 records, to a file that keeps up", 100000, 60, -1 },
         };
 
         for (const auto& c : cases)
@@ -284,9 +287,9 @@ namespace
                             + (f.containsSingleNotes ? " notes=1\n" : " notes=0\n");
             }
 
-            testing::internal::CaptureStderr();
+            test::captureDiagnosticLines();
             const auto outcome = filterFiles (files, {}, {}, view (0), {});
-            const auto log = testing::internal::GetCapturedStderr();
+            const auto log = test::capturedDiagnosticLines();
 
             EXPECT_EQ (outcome.filteredFiles.size(), files.size()) << c.what;
             EXPECT_EQ (log.size(), expected.size()) << c.what;
@@ -416,7 +419,7 @@ namespace
         const SmallCatalogue catalogue;
         SelectionState state;
         state.pendingSelectedPath = "/lib/o/New.mid";
-        testing::internal::CaptureStderr();
+        test::captureDiagnosticLines();
         auto first = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), state);
         EXPECT_EQ (first.selection.selectedFileIndex, 2);
         EXPECT_EQ (first.selection.followUp, FilterFollowUp::loadSelectedFile);
@@ -424,7 +427,7 @@ namespace
 
         state = { first.selection.selectedFileIndex, first.selection.pendingSelectedPath, "/lib/o/New.mid", true };
         const auto second = filterFiles (catalogue.files, catalogue.libraries, {}, search ("bass"), state);
-        testing::internal::GetCapturedStderr();
+        test::capturedDiagnosticLines();
         // Two rows left: row 2 is gone, so the previewed file is looked for and is not there.
         EXPECT_EQ (second.selection.selectedFileIndex, 0);
         EXPECT_TRUE (second.selection.selectRowSilently);

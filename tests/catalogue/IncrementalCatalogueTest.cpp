@@ -1,3 +1,4 @@
+#include "CapturedLines.h"
 #include "CatalogueTestHost.h"
 
 #include "catalogue/FilterMenus.h"
@@ -125,13 +126,13 @@ namespace
             if (juce::isPositiveAndBelow (catalogue->selectedFileIndex, (int) catalogue->filteredFiles.size()))
                 before.selectedPath = catalogue->filteredFiles[(size_t) catalogue->selectedFileIndex].fullPath;
 
-            testing::internal::CaptureStderr();
+            test::captureDiagnosticLines();
             const auto expected = filterFiles (catalogue->allFiles, catalogue->libraries, catalogue->recentlyPlayed, full, before);
-            const auto expectedLines = testing::internal::GetCapturedStderr();
+            const auto expectedLines = test::capturedDiagnosticLines();
 
-            testing::internal::CaptureStderr();
+            test::captureDiagnosticLines();
             const auto outcome = catalogue->filterFiles (settings, host.fileLoaded);
-            const auto lines = testing::internal::GetCapturedStderr();
+            const auto lines = test::capturedDiagnosticLines();
 
             SCOPED_TRACE (step);
             ASSERT_EQ (catalogue->filteredFiles.size(), expected.filteredFiles.size());
