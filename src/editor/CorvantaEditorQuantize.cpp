@@ -27,9 +27,8 @@ void CorvantaEditor::onQuantizeChosen()
 
     // Read again for every grid, so that grids never compound; a file that is gone or does
     // not parse leaves the preview as it is.
-    const auto stream = midiFileReader::openRegularFile (juce::File (path));
     juce::MidiFile file;
-    if (stream == nullptr || ! midiFileReader::read (*stream, file))
+    if (! midiFileReader::readFile (juce::File (path), file))
         return;
 
     auto quantized = quantize::quantizeForPreview (file, *grid);
