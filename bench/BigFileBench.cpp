@@ -105,20 +105,30 @@ void measure (benchmark::State& state, const juce::File& file, Step&& step)
     reportFile (state, file, peakBytes);
 }
 
-// What a preview does off the window: the file read, merged and paired, then the player's own
-// sorted, paired copy.
-void BM_Preview (benchmark::State& state, juce::File (*fileOf)())
+// The preview's reading: the file read, merged and paired.
+void BM_PreviewRead (benchmark::State& state, juce::File (*fileOf)())
 {
     const auto file = fileOf();
     measure (state, file, [&]
              {
-                 TessaroDetector::TessaroPlugin player;
-                 auto read = corvanta::readPreviewSequence (file);
-                 player.loadPlaybackSequence (read->sequence, read->lengthSeconds, read->bpm, file.getFullPathName());
-                 state.counters["events"] = read->sequence.getNumEvents(); });
+                 const auto read = corvanta::readPreviewSequence (file);
+                 state.counters["events"] = read->sequence.getNumEvents();
+             });
 }
-BENCHMARK_CAPTURE (BM_Preview, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK_CAPTURE (BM_Preview, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_PreviewRead, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_PreviewRead, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The player's own sorted, paired copy of the preview.
+void BM_PlayerCopy (benchmark::State& state, juce::File (*fileOf)())
+{
+    const auto file = fileOf();
+    const auto read = corvanta::readPreviewSequence (file);
+    TessaroDetector::TessaroPlugin player;
+    measure (state, file, [&]
+             { player.loadPlaybackSequence (read->sequence, read->lengthSeconds, read->bpm, file.getFullPathName()); });
+}
+BENCHMARK_CAPTURE (BM_PlayerCopy, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_PlayerCopy, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 void BM_Analyze (benchmark::State& state, juce::File (*fileOf)())
 {

@@ -105,6 +105,10 @@ CompactMidiFile::Result CompactMidiFile::parse (const juce::uint8* data, size_t 
 
     timeFormat = header->timeFormat;
 
+    // Every event takes at least two bytes, and its copy no more than the file's.
+    events.reserve (std::min (cursor.remaining / 2, (size_t) maxEvents + 1));
+    bytes.reserve (cursor.remaining);
+
     for (int track = 0; track < header->numTracks; ++track)
     {
         const auto type = cursor.readInt();
