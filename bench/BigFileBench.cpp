@@ -62,17 +62,8 @@ juce::File largestAcceptedFile()
             for (const char byte : { (char) 10, (char) 0x90, note, (char) 100, (char) 10, (char) 0x80, note, (char) 0 })
                 events.writeByte (byte);
         }
-        juce::MemoryOutputStream bytes;
-        bytes.write ("MThd", 4);
-        bytes.writeIntBigEndian (6);
-        bytes.writeShortBigEndian (0);
-        bytes.writeShortBigEndian (1);
-        bytes.writeShortBigEndian (480);
-        bytes.write ("MTrk", 4);
-        bytes.writeIntBigEndian ((int) events.getDataSize());
-        bytes << events.getMemoryBlock();
-        f.getParentDirectory().createDirectory();
-        f.replaceWithData (bytes.getData(), bytes.getDataSize());
+        const auto bytes = corvanta::test::singleTrackFile (events.getMemoryBlock());
+        corvanta::test::writeBytes (f, bytes.getData(), bytes.getSize());
         return f;
     }();
     return file;
@@ -112,8 +103,7 @@ void BM_PreviewRead (benchmark::State& state, juce::File (*fileOf)())
     measure (state, file, [&]
              {
                  const auto read = corvanta::readPreviewSequence (file);
-                 state.counters["events"] = read->sequence.getNumEvents();
-             });
+                 state.counters["events"] = read->sequence.getNumEvents(); });
 }
 BENCHMARK_CAPTURE (BM_PreviewRead, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_PreviewRead, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -203,17 +203,7 @@ juce::MemoryBlock denseFile (int events)
         track.writeByte (1);
         track.writeByte (0);
     }
-
-    juce::MemoryOutputStream bytes;
-    bytes.write ("MThd", 4);
-    bytes.writeIntBigEndian (6);
-    bytes.writeShortBigEndian (0);
-    bytes.writeShortBigEndian (1);
-    bytes.writeShortBigEndian (480);
-    bytes.write ("MTrk", 4);
-    bytes.writeIntBigEndian ((int) track.getDataSize());
-    bytes << track.getMemoryBlock();
-    return bytes.getMemoryBlock();
+    return corvanta::test::singleTrackFile (track.getMemoryBlock());
 }
 
 // A valid song at the start, then a hole up to the given size: no disk is used.
