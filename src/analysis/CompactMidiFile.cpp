@@ -119,7 +119,7 @@ CompactMidiFile::Result CompactMidiFile::parse (const juce::uint8* data, size_t 
         if (*type == juce::ByteOrder::bigEndianInt ("MTrk"))
         {
             const auto begin = events.size();
-            readTrack (cursor.data, (int) *length);
+            readTrack (cursor.data, (int) *length, (size_t) maxEvents + 1);
             if (events.size() > (size_t) maxEvents)
             {
                 clear();
@@ -135,13 +135,14 @@ CompactMidiFile::Result CompactMidiFile::parse (const juce::uint8* data, size_t 
     return cursor.remaining == 0 ? Result::read : Result::notParsed;
 }
 
-void CompactMidiFile::readTrack (const juce::uint8* data, int size)
+void CompactMidiFile::readTrack (const juce::uint8* data, int size, size_t eventLimit)
 {
-    // JUCE's track reader, event by event, with one message parsed on the stack at a time.
+    // JUCE's track reader, event by event, with one message parsed on the stack at a time;
+    // it stops at the limit, so that a refused file never holds more than that.
     double time = 0.0;
     juce::uint8 lastStatusByte = 0;
 
-    while (size > 0)
+    while (size > 0 && events.size() < eventLimit)
     {
         const auto delay = juce::MidiMessage::readVariableLengthValue (data, size);
         if (! delay.isValid())

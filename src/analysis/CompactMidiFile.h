@@ -69,7 +69,7 @@ public:
     void clear();
 
 private:
-    void readTrack (const juce::uint8* data, int size);
+    void readTrack (const juce::uint8* data, int size, size_t eventLimit);
     void sortTrack (size_t begin);
 
     short timeFormat = (short) (unsigned short) 0xe728; // what a juce::MidiFile starts with

@@ -27,9 +27,11 @@ private:
         std::optional<int> micros; // nothing for a time signature, which only splits a segment
     };
 
-    /** Calls visit (raw bytes, size, tick) for every event of every track, in track order. */
+    /** The map of a file whose eachEvent (visit) calls visit (raw bytes, size, tick) for every
+        event of every track, in track order. */
     template <typename EachEvent>
     static std::optional<TempoMap> build (int timeFormat, EachEvent&& eachEvent);
+
     enum class Kind
     {
         ticksUnchanged,
