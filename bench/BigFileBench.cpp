@@ -1,7 +1,9 @@
 #include "AllocationCounter.h"
 #include "StandardErrorToNull.h"
+#include "analysis/MidiFileReader.h"
 #include "analysis/NoteAnalysis.h"
 #include "analysis/PreviewSequence.h"
+#include "editor/MIDINoteViewer.h"
 #include "fixtures/MidiFixture.h"
 #include "playback/TessaroPlugin.h"
 
@@ -11,15 +13,20 @@ namespace
 {
 using corvanta::test::MidiFixture;
 
+juce::File benchFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile ("corvanta-bench-" + juce::String (::getpid()))
+        .getChildFile (name);
+}
+
 // A valid file of about 10 MB: ten tracks of sixteenths, 2.6 million events, a few notes on
 // every track struck again before they end.
-juce::File bigFile()
+juce::File tenMegabyteFile()
 {
     static const auto file = []
     {
-        const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("corvanta-bench-" + juce::String (::getpid()))
-                           .getChildFile ("Big 10 MB.mid");
+        const auto f = benchFile ("Big 10 MB.mid");
         MidiFixture midi;
         midi.track (0).tempo (0, 500000);
         for (int t = 0; t < 10; ++t)
@@ -40,6 +47,28 @@ juce::File bigFile()
     return file;
 }
 
+// The largest file the reader accepts: as many events as the bound allows, every one a note
+// event with its status (16 MB), on one track.
+juce::File largestAcceptedFile()
+{
+    static const auto file = []
+    {
+        const auto f = benchFile ("Largest accepted.mid");
+        juce::MemoryOutputStream events;
+        const int pairs = corvanta::midiFileReader::maxEvents / 2 - 1;
+        for (int n = 0; n < pairs; ++n)
+        {
+            const auto note = (char) (36 + (n * 7) % 48);
+            for (const char byte : { (char) 10, (char) 0x90, note, (char) 100, (char) 10, (char) 0x80, note, (char) 0 })
+                events.writeByte (byte);
+        }
+        const auto bytes = corvanta::test::singleTrackFile (events.getMemoryBlock());
+        corvanta::test::writeBytes (f, bytes.getData(), bytes.getSize());
+        return f;
+    }();
+    return file;
+}
+
 void reportFile (benchmark::State& state, const juce::File& file, std::ptrdiff_t peakBytes)
 {
     state.counters["file_bytes"] = (double) file.getSize();
@@ -50,59 +79,81 @@ void reportFile (benchmark::State& state, const juce::File& file, std::ptrdiff_t
     }
 }
 
-// What a preview does off the window: the file read, merged and paired, then the player's own
-// sorted, paired copy.
-void BM_PreviewTenMegabyteFile (benchmark::State& state)
+// Runs step in the timed loop, then once more counting its peak heap.
+template <typename Step>
+void measure (benchmark::State& state, const juce::File& file, Step&& step)
 {
-    const auto file = bigFile();
-    std::ptrdiff_t peakBytes = 0;
-
-    const auto preview = [&file]
-    {
-        TessaroDetector::TessaroPlugin player;
-        auto read = corvanta::readPreviewSequence (file);
-        player.loadPlaybackSequence (read->sequence, read->lengthSeconds, read->bpm, file.getFullPathName());
-        return read->sequence.getNumEvents();
-    };
-
     for (auto _ : state)
-        state.counters["events"] = preview();
+        step();
 
+    std::ptrdiff_t peakBytes = 0;
     if (corvanta::bench::AllocationCounter::available())
     {
         corvanta::bench::AllocationCounter counter;
-        preview();
+        step();
         peakBytes = counter.peakBytes();
     }
     reportFile (state, file, peakBytes);
 }
-BENCHMARK (BM_PreviewTenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-void BM_AnalyzeTenMegabyteFile (benchmark::State& state)
+// The preview's reading: the file read, merged and paired.
+void BM_PreviewRead (benchmark::State& state, juce::File (*fileOf)())
 {
-    const auto file = bigFile();
+    const auto file = fileOf();
+    measure (state, file, [&]
+             {
+                 const auto read = corvanta::readPreviewSequence (file);
+                 state.counters["events"] = read->sequence.getNumEvents(); });
+}
+BENCHMARK_CAPTURE (BM_PreviewRead, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_PreviewRead, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The player's own sorted, paired copy of the preview.
+void BM_PlayerCopy (benchmark::State& state, juce::File (*fileOf)())
+{
+    const auto file = fileOf();
+    const auto read = corvanta::readPreviewSequence (file);
+    TessaroDetector::TessaroPlugin player;
+    measure (state, file, [&]
+             { player.loadPlaybackSequence (read->sequence, read->lengthSeconds, read->bpm, file.getFullPathName()); });
+}
+BENCHMARK_CAPTURE (BM_PlayerCopy, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_PlayerCopy, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+void BM_Analyze (benchmark::State& state, juce::File (*fileOf)())
+{
+    const auto file = fileOf();
     corvanta::StandardErrorToNull silence;
     corvanta::MIDIFileInfo prototype;
     prototype.fileName = file.getFileName();
     prototype.fullPath = file.getFullPathName();
-    std::ptrdiff_t peakBytes = 0;
 
-    for (auto _ : state)
-    {
-        auto record = prototype;
-        corvanta::analyzeFile (record);
-        benchmark::DoNotOptimize (record.key);
-    }
-
-    if (corvanta::bench::AllocationCounter::available())
-    {
-        auto record = prototype;
-        corvanta::bench::AllocationCounter counter;
-        corvanta::analyzeFile (record);
-        peakBytes = counter.peakBytes();
-    }
-
-    reportFile (state, file, peakBytes);
+    measure (state, file, [&]
+             {
+                 auto record = prototype;
+                 corvanta::analyzeFile (record);
+                 benchmark::DoNotOptimize (record.key); });
 }
-BENCHMARK (BM_AnalyzeTenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_Analyze, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_Analyze, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The piano roll given the preview and drawn once at the editor's size: its bars and its
+// cached note layer are built from the whole sequence.
+void BM_RollLayer (benchmark::State& state, juce::File (*fileOf)())
+{
+    const auto file = fileOf();
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto preview = corvanta::readPreviewSequence (file);
+    juce::Image image (juce::Image::ARGB, 991, 232, true);
+
+    measure (state, file, [&]
+             {
+                 corvanta::MIDINoteViewer viewer;
+                 viewer.setBounds (0, 0, 991, 232);
+                 viewer.setSequence (&preview->sequence, preview->lengthSeconds);
+                 juce::Graphics g (image);
+                 viewer.paintEntireComponent (g, true); });
+}
+BENCHMARK_CAPTURE (BM_RollLayer, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_RollLayer, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace

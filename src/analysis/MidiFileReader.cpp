@@ -3,184 +3,148 @@
 #include <optional>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    #include <cerrno>
+    #include <fcntl.h>
     #include <sys/stat.h>
+    #include <unistd.h>
 #endif
 
 namespace corvanta
 {
 namespace
 {
-    class ByteCursor
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    /** A descriptor opened without blocking, so that a FIFO or device swapped in for the file
+        cannot hold up the open; whether it is a regular file is asked of the descriptor itself. */
+    class RegularFile
     {
     public:
-        ByteCursor (const juce::uint8* d, size_t n)
-            : data (d), remaining (n) {}
-
-        std::optional<juce::uint32> readInt()
+        explicit RegularFile (const juce::File& file)
+            : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
         {
-            if (remaining < 4)
-                return {};
-            const auto value = juce::ByteOrder::bigEndianInt (data);
-            skip (4);
-            return value;
+            struct stat info;
+            if (fd >= 0 && ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+                size = (juce::int64) info.st_size;
         }
 
-        std::optional<juce::uint16> readShort()
+        ~RegularFile()
         {
-            if (remaining < 2)
-                return {};
-            const auto value = juce::ByteOrder::bigEndianShort (data);
-            skip (2);
-            return value;
+            if (fd >= 0)
+                ::close (fd);
         }
 
-        void skip (size_t n) noexcept
+        RegularFile (const RegularFile&) = delete;
+        RegularFile& operator= (const RegularFile&) = delete;
+
+        bool isOpen() const noexcept { return size >= 0; }
+        juce::int64 getSize() const noexcept { return size; }
+
+        /** Up to getSize() bytes, fewer when the file ends sooner; nothing on a read error. */
+        std::optional<juce::MemoryBlock> readAll() const
         {
-            data += n;
-            remaining -= n;
+            juce::MemoryBlock block ((size_t) size);
+            size_t done = 0;
+            while (done < block.getSize())
+            {
+                const auto got = ::read (fd, static_cast<char*> (block.getData()) + done, block.getSize() - done);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    return std::nullopt;
+                if (got == 0)
+                    break;
+                done += (size_t) got;
+            }
+            block.setSize (done);
+            return block;
         }
 
-        const juce::uint8* data;
-        size_t remaining;
+    private:
+        int fd;
+        juce::int64 size = -1;
     };
-
-    // Walks an MTrk chunk the way JUCE's track reader does, without keeping the events.
-    int countTrackEvents (const juce::uint8* data, int size, int limit)
+#else
+    class RegularFile
     {
-        int count = 0;
-        juce::uint8 lastStatusByte = 0;
+    public:
+        explicit RegularFile (const juce::File& f)
+            : file (f), size (f.existsAsFile() ? f.getSize() : -1) {}
 
-        while (size > 0 && count <= limit)
+        bool isOpen() const noexcept { return size >= 0; }
+        juce::int64 getSize() const noexcept { return size; }
+
+        std::optional<juce::MemoryBlock> readAll() const
         {
-            const auto delay = juce::MidiMessage::readVariableLengthValue (data, size);
-            if (! delay.isValid())
-                break;
-
-            data += delay.bytesUsed;
-            size -= delay.bytesUsed;
-            if (size <= 0)
-                break;
-
-            int messageSize = 0;
-            const juce::MidiMessage message (data, size, messageSize, lastStatusByte, 0.0);
-            if (messageSize <= 0)
-                break;
-
-            data += messageSize;
-            size -= messageSize;
-            ++count;
-
-            const auto firstByte = *message.getRawData();
-            if ((firstByte & 0xf0) != 0xf0)
-                lastStatusByte = firstByte;
+            juce::FileInputStream stream (file);
+            if (! stream.openedOk())
+                return std::nullopt;
+            juce::MemoryBlock block;
+            stream.readIntoMemoryBlock (block, (ssize_t) size);
+            return block;
         }
 
-        return count;
+    private:
+        juce::File file;
+        juce::int64 size;
+    };
+#endif
+
+    midiFileReader::Outcome outcomeOf (CompactMidiFile::Result result) noexcept
+    {
+        switch (result)
+        {
+            case CompactMidiFile::Result::read:
+                return midiFileReader::Outcome::read;
+            case CompactMidiFile::Result::tooManyEvents:
+                return midiFileReader::Outcome::tooManyEvents;
+            case CompactMidiFile::Result::notParsed:
+                break;
+        }
+        return midiFileReader::Outcome::notParsed;
     }
 } // namespace
 
-int midiFileReader::countEvents (const juce::uint8* data, size_t size, int limit)
+bool midiFileReader::isRefusal (Outcome outcome) noexcept
 {
-    // Follows JUCE's header and chunk walk; where JUCE would give up, counting just stops and
-    // JUCE's own reader gives the verdict.
-    ByteCursor cursor (data, size);
-
-    auto chunkType = cursor.readInt();
-    if (! chunkType)
-        return 0;
-
-    if (*chunkType != juce::ByteOrder::bigEndianInt ("MThd"))
-    {
-        if (*chunkType != juce::ByteOrder::bigEndianInt ("RIFF"))
-            return 0;
-
-        bool found = false;
-        for (int i = 0; i < 8 && ! found; ++i)
-        {
-            chunkType = cursor.readInt();
-            if (! chunkType)
-                return 0;
-            found = *chunkType == juce::ByteOrder::bigEndianInt ("MThd");
-        }
-
-        if (! found)
-            return 0;
-    }
-
-    const auto headerLength = cursor.readInt();
-    const auto fileType = cursor.readShort();
-    const auto numTracks = cursor.readShort();
-    const auto timeFormat = cursor.readShort();
-    if (! headerLength || ! fileType || ! numTracks || ! timeFormat)
-        return 0;
-
-    int count = 0;
-    const int tracks = (short) *numTracks; // JUCE reads the count as signed
-
-    for (int track = 0; track < tracks && count <= limit; ++track)
-    {
-        const auto type = cursor.readInt();
-        const auto length = cursor.readInt();
-        if (! type || ! length || cursor.remaining < *length)
-            break;
-
-        if (*type == juce::ByteOrder::bigEndianInt ("MTrk"))
-            count += countTrackEvents (cursor.data, (int) *length, limit - count);
-
-        cursor.skip (*length);
-    }
-
-    return count;
+    return outcome == Outcome::tooLarge || outcome == Outcome::tooManyEvents;
 }
 
-bool midiFileReader::read (juce::InputStream& source, juce::MidiFile& result, bool createMatchingNoteOffs, bool* tooManyEvents)
+juce::String midiFileReader::refusalText (Outcome outcome)
+{
+    if (outcome == Outcome::tooLarge)
+        return "more than " + juce::String ((juce::int64) maxFileBytes) + " bytes";
+    if (outcome == Outcome::tooManyEvents)
+        return "more than " + juce::String (maxEvents) + " events";
+    return {};
+}
+
+bool midiFileReader::isRegularFile (const juce::File& file)
+{
+    return RegularFile (file).isOpen();
+}
+
+midiFileReader::Outcome midiFileReader::readFile (const juce::File& file, CompactMidiFile& result)
 {
     result.clear();
-    if (tooManyEvents != nullptr)
-        *tooManyEvents = false;
+    const RegularFile source (file);
+    if (! source.isOpen())
+        return Outcome::notOpened;
 
-    juce::MemoryBlock bytes;
-    source.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes);
+    if ((juce::uint64) source.getSize() > maxFileBytes)
+        return Outcome::tooLarge;
 
-    if (countEvents (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), maxEvents) > maxEvents)
-    {
-        if (tooManyEvents != nullptr)
-            *tooManyEvents = true;
-        return false;
-    }
+    const auto bytes = source.readAll();
+    if (! bytes)
+        return Outcome::notOpened;
 
-    juce::MemoryInputStream stream (bytes, false);
-    return result.readFrom (stream, createMatchingNoteOffs);
+    return outcomeOf (result.parse (static_cast<const juce::uint8*> (bytes->getData()), bytes->getSize(), maxEvents));
 }
 
-std::unique_ptr<juce::FileInputStream> midiFileReader::openRegularFile (const juce::File& file)
+bool midiFileReader::readFile (const juce::File& file, juce::MidiFile& result, bool createMatchingNoteOffs)
 {
-    // A FIFO or device would block the read or never end; only regular files are opened.
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    struct stat info;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return nullptr;
-#else
-    if (! file.existsAsFile())
-        return nullptr;
-#endif
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
-        return nullptr;
-    return stream;
-}
-
-bool midiFileReader::readFile (const juce::File& file, juce::MidiFile& result, bool* tooManyEvents)
-{
-    if (tooManyEvents != nullptr)
-        *tooManyEvents = false;
-    const auto stream = openRegularFile (file);
-    return stream != nullptr && read (*stream, result, false, tooManyEvents);
-}
-
-juce::String midiFileReader::tooManyEventsText()
-{
-    return "more than " + juce::String (maxEvents) + " events";
+    CompactMidiFile compact;
+    const auto outcome = readFile (file, compact);
+    result = outcome == Outcome::read ? compact.toMidiFile (createMatchingNoteOffs) : juce::MidiFile();
+    return outcome == Outcome::read;
 }
 } // namespace corvanta

@@ -1,38 +1,46 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#include <memory>
+#include "analysis/CompactMidiFile.h"
 
 namespace corvanta
 {
 namespace midiFileReader
 {
-    /** JUCE's reader takes at most this many bytes of a stream. */
+    /** Files larger than this are refused before a byte is read. */
     static constexpr size_t maxFileBytes = 200 * 1024 * 1024;
 
-    /** Files with more events than this are refused. JUCE keeps every event as its own heap
-        object, and a preview holds the file, its merged sequence and the player's copy: about
-        160 bytes an event, so this bound keeps a preview under 700 MB and an analysis under
-        300 MB. A valid 10 MB file holds about 2.6 million events. */
+    /** Files with more events than this are refused. Read compactly a file costs about 20 bytes
+        an event; a preview's sequence and the player's copy about 60 each: this bound keeps a
+        preview under 600 MB. A valid 10 MB file holds about 2.6 million events. */
     static constexpr int maxEvents = 4000000;
 
-    /** Reads a whole Standard MIDI File with juce::MidiFile, times left in ticks, with JUCE's
-        note-off matching or without. False when JUCE refuses the bytes or the file holds more
-        than maxEvents; tooManyEvents, when given, tells the second. */
-    bool read (juce::InputStream& source, juce::MidiFile& result, bool createMatchingNoteOffs = false, bool* tooManyEvents = nullptr);
+    enum class Outcome
+    {
+        read,
+        notOpened, // missing, no regular file, or unreadable
+        notParsed, // JUCE's reader would fail; the tracks before the fault are kept
+        tooLarge, // over maxFileBytes
+        tooManyEvents // over maxEvents
+    };
 
-    /** The diagnostic text for a file refused for its events: "more than 4000000 events". */
-    juce::String tooManyEventsText();
+    /** True for the outcomes of a file refused for its size or its events. */
+    bool isRefusal (Outcome outcome) noexcept;
 
-    /** A stream on the file when it is a regular file that opens; nothing otherwise. */
-    std::unique_ptr<juce::FileInputStream> openRegularFile (const juce::File& file);
+    /** The diagnostic text of a refusal: "more than 209715200 bytes" or "more than 4000000
+        events". */
+    juce::String refusalText (Outcome outcome);
 
-    /** Opens the file as openRegularFile does and reads it as read does, without note-off
-        matching. False when either step fails. */
-    bool readFile (const juce::File& file, juce::MidiFile& result, bool* tooManyEvents = nullptr);
+    /** True when the path opens as a regular file. */
+    bool isRegularFile (const juce::File& file);
 
-    /** The number of events JUCE would read from these bytes, counting stops just past limit. */
-    int countEvents (const juce::uint8* data, size_t size, int limit);
+    /** Reads a whole Standard MIDI File as juce::MidiFile::readFrom does, times left in ticks,
+        without note-off matching. The path is opened without blocking and only a descriptor of a
+        regular file is read, up to the size it had when opened: a file that grows meanwhile is
+        read to that size, one that shrinks to its new end. */
+    Outcome readFile (const juce::File& file, CompactMidiFile& result);
+
+    /** The same into a juce::MidiFile, with JUCE's note-off matching or without; true only when
+        the file was read. */
+    bool readFile (const juce::File& file, juce::MidiFile& result, bool createMatchingNoteOffs = false);
 } // namespace midiFileReader
 } // namespace corvanta

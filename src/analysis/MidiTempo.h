@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "analysis/CompactMidiFile.h"
 
 #include <optional>
 
@@ -15,8 +15,12 @@ namespace midiTempo
         or the value 0, which has no finite tempo and so counts as absent. */
     std::optional<int> microsecondsPerQuarter (const juce::MidiMessage& message) noexcept;
 
+    /** The same for an event's raw bytes. */
+    std::optional<int> microsecondsPerQuarter (const juce::uint8* raw, int size) noexcept;
+
     /** The file's tempo in beats per minute: the first usable tempo event of each track, the
         last track that has one winning; defaultBpm when none has one. Unrounded. */
     double fileBpm (const juce::MidiFile& file);
+    double fileBpm (const CompactMidiFile& file);
 } // namespace midiTempo
 } // namespace corvanta

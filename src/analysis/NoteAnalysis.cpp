@@ -89,10 +89,9 @@ namespace
         std::string text, details;
     };
 
-    bool isNoteOnWithVelocity (const juce::MidiMessage& m) noexcept
+    bool isNoteOnWithVelocity (const CompactMidiFile& file, const CompactMidiFile::Event& event) noexcept
     {
-        const auto* raw = m.getRawData();
-        return m.getRawDataSize() >= 3 && (raw[0] & 0xf0) == 0x90 && raw[2] > 0;
+        return event.size >= 3 && CompactMidiFile::isNoteOn (file.data (event));
     }
 
     ChordCounts groupChords (const std::vector<NoteEvent>& events)
@@ -115,17 +114,18 @@ namespace
         return counts;
     }
 
-    juce::String firstInstrument (const juce::MidiFile& file)
+    juce::String firstInstrument (const CompactMidiFile& file)
     {
+        const auto& events = file.getEvents();
         for (int t = 0; t < file.getNumTracks(); ++t)
         {
-            for (const auto* holder : *file.getTrack (t))
+            for (auto i = file.trackBegin (t); i < file.trackEnd (t); ++i)
             {
-                const auto& m = holder->message;
-                if (m.getRawDataSize() >= 2 && (m.getRawData()[0] & 0xf0) == 0xc0)
+                const auto* raw = file.data (events[i]);
+                if (events[i].size >= 2 && (raw[0] & 0xf0) == 0xc0)
                 {
                     // A program number outside 0..127 names nothing: try the next track.
-                    if (const auto* name = gmInstruments::name (m.getRawData()[1]))
+                    if (const auto* name = gmInstruments::name (raw[1]))
                         return name;
                     break;
                 }
@@ -135,15 +135,13 @@ namespace
         return MIDIFileInfo::noneText;
     }
 
-    void setLength (MIDIFileInfo& record, const juce::MidiFile& file, const TempoMap& tempoMap)
+    void setLength (MIDIFileInfo& record, const CompactMidiFile& file, const TempoMap& tempoMap)
     {
+        // A track's events are in time order, so its last one ends it.
         double last = 0.0;
         for (int t = 0; t < file.getNumTracks(); ++t)
-        {
-            const auto* track = file.getTrack (t);
-            if (track->getNumEvents() > 0)
-                last = std::max (last, tempoMap.toSeconds (track->getEndTime()));
-        }
+            if (file.trackEnd (t) > file.trackBegin (t))
+                last = std::max (last, tempoMap.toSeconds (file.getEvents()[file.trackEnd (t) - 1].time));
 
         const double beatsPerSecond = record.bpm > 0.0 ? record.bpm / 60.0 : 2.0;
         const double bars = std::max (1.0, std::ceil (last * beatsPerSecond / 4.0));
@@ -191,12 +189,11 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
 
     record.fileSize = file.getSize();
 
-    juce::MidiFile midi;
-    bool tooManyEvents = false;
-    if (! midiFileReader::readFile (file, midi, &tooManyEvents))
+    CompactMidiFile midi;
+    if (const auto outcome = midiFileReader::readFile (file, midi); outcome != midiFileReader::Outcome::read)
     {
-        if (tooManyEvents)
-            DiagnosticLog (logStream).write ("[ANALYSIS DEBUG] File: ", record.fileName, " not read: ", midiFileReader::tooManyEventsText());
+        if (midiFileReader::isRefusal (outcome))
+            DiagnosticLog (logStream).write ("[ANALYSIS DEBUG] File: ", record.fileName, " not read: ", midiFileReader::refusalText (outcome));
         record.analyzed = true;
         return;
     }
@@ -208,17 +205,16 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
         return;
     }
 
+    // Nothing is appended after the tracks, so every event belongs to one, in track order.
+    const auto& events = midi.getEvents();
     keyDetection::PitchClassCounts counts {};
     size_t noteOnCount = 0;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
+    for (const auto& event : events)
     {
-        for (const auto* holder : *midi.getTrack (t))
+        if (isNoteOnWithVelocity (midi, event))
         {
-            if (isNoteOnWithVelocity (holder->message))
-            {
-                ++counts[(size_t) (holder->message.getRawData()[1] % 12)];
-                ++noteOnCount;
-            }
+            ++counts[(size_t) (midi.data (event)[1] % 12)];
+            ++noteOnCount;
         }
     }
     record.containsChords = false;
@@ -233,10 +229,9 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
 
     std::vector<NoteEvent> notes;
     notes.reserve (noteOnCount);
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (const auto* holder : *midi.getTrack (t))
-            if (isNoteOnWithVelocity (holder->message))
-                notes.push_back ({ tempoMap->toSeconds (holder->message.getTimeStamp()), holder->message.getRawData()[1] });
+    for (const auto& event : events)
+        if (isNoteOnWithVelocity (midi, event))
+            notes.push_back ({ tempoMap->toSeconds (event.time), midi.data (event)[1] });
 
     DiagnosticLog log (logStream);
     const auto name = record.fileName.toStdString();

@@ -1,5 +1,6 @@
 #include "analysis/PreviewSequence.h"
 
+#include "analysis/CompactMidiFile.h"
 #include "analysis/DiagnosticStream.h"
 #include "analysis/MatchedPairs.h"
 #include "analysis/MidiFileReader.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <deque>
 #include <iostream>
 #include <vector>
 
@@ -16,44 +16,45 @@ namespace corvanta
 {
 namespace
 {
-    using Events = std::vector<const juce::MidiMessage*>;
+    using Events = std::vector<juce::uint32>;
 
-    bool earlier (const juce::MidiMessage* a, const juce::MidiMessage* b) noexcept
+    size_t noteKey (const juce::uint8* raw) noexcept
     {
-        return a->getTimeStamp() < b->getTimeStamp();
+        return (size_t) (raw[0] & 0x0f) * 256 + raw[1]; // as matchedPairs::keyOf
     }
 
-    /** Every event of every track in seconds, track by track, with the note-offs JUCE's reader
-        inserts when it pairs a track's notes (a note-on that follows an unended one of its key
-        ends it first), as pointers into the file or into the inserted list. trackEnds gets the
-        end of each track's run. */
-    Events eventsInTrackOrder (const juce::MidiFile& file, std::deque<juce::MidiMessage>& inserted, std::vector<size_t>& trackEnds)
+    /** Every event of every track, track by track, with the note-offs JUCE's reader inserts
+        when it pairs a track's notes (a note-on that follows an unended one of its key ends it
+        first), as indices into the file's events; the inserted ones are appended to the file.
+        trackEnds gets the end of each track's run. */
+    Events eventsInTrackOrder (CompactMidiFile& file, std::vector<size_t>& trackEnds)
     {
         Events events;
+        events.reserve (file.getEvents().size());
         std::bitset<16 * 256> waiting;
 
         for (int t = 0; t < file.getNumTracks(); ++t)
         {
             waiting.reset();
-            for (const auto* holder : *file.getTrack (t))
+            for (auto i = file.trackBegin (t); i < file.trackEnd (t); ++i)
             {
-                const auto& message = holder->message;
-                if (message.isNoteOn())
+                const auto* raw = file.data (file.getEvents()[i]);
+                if (CompactMidiFile::isNoteOn (raw))
                 {
-                    const auto key = matchedPairs::keyOf (message);
+                    const auto key = noteKey (raw);
                     if (waiting[key])
                     {
-                        inserted.push_back (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()));
-                        inserted.back().setTimeStamp (message.getTimeStamp());
-                        events.push_back (&inserted.back());
+                        auto noteOff = juce::MidiMessage::noteOff ((raw[0] & 0x0f) + 1, raw[1]);
+                        noteOff.setTimeStamp (file.getEvents()[i].time);
+                        events.push_back ((juce::uint32) file.append (noteOff));
                     }
                     waiting[key] = true;
                 }
-                else if (message.isNoteOff())
+                else if (CompactMidiFile::isNoteOff (raw))
                 {
-                    waiting[matchedPairs::keyOf (message)] = false;
+                    waiting[noteKey (raw)] = false;
                 }
-                events.push_back (&message);
+                events.push_back ((juce::uint32) i);
             }
             trackEnds.push_back (events.size());
         }
@@ -63,12 +64,15 @@ namespace
 
     /** The runs merged by time, equal times in run order: what a stable sort of the whole list
         gives, in O(n log runs) when every run is in time order. */
-    Events mergedByTime (Events events, const std::vector<size_t>& runEnds)
+    Events mergedByTime (const std::vector<CompactMidiFile::Event>& file, Events events, const std::vector<size_t>& runEnds)
     {
         struct Cursor
         {
             size_t next, end, run;
         };
+
+        const auto earlier = [&file] (juce::uint32 a, juce::uint32 b)
+        { return file[a].time < file[b].time; };
 
         std::vector<Cursor> cursors;
         size_t begin = 0;
@@ -85,9 +89,9 @@ namespace
         }
 
         // A heap whose top is the cursor with the earliest event, the lower run on a tie.
-        const auto later = [&events] (const Cursor& a, const Cursor& b)
+        const auto later = [&events, &file] (const Cursor& a, const Cursor& b)
         {
-            const double ta = events[a.next]->getTimeStamp(), tb = events[b.next]->getTimeStamp();
+            const double ta = file[events[a.next]].time, tb = file[events[b.next]].time;
             return tb < ta || (! (ta < tb) && b.run < a.run);
         };
         std::make_heap (cursors.begin(), cursors.end(), later);
@@ -106,44 +110,46 @@ namespace
         }
         return merged;
     }
+
+    juce::MidiMessageSequence mergedSequence (CompactMidiFile& file)
+    {
+        // Merging the tracks by time, equal times in track order, gives what inserting each
+        // event after those of equal time would, without the quadratic cost a file of
+        // thousands of tracks would bring; the pairs are made as the events are added.
+        std::vector<size_t> trackEnds;
+        auto order = eventsInTrackOrder (file, trackEnds);
+        order = mergedByTime (file.getEvents(), std::move (order), trackEnds);
+
+        matchedPairs::Builder builder;
+        for (const auto index : order)
+            builder.add (file.message (index));
+        return builder.take();
+    }
 } // namespace
 
 std::optional<PreviewSequence> readPreviewSequence (const juce::File& file)
 {
-    const auto stream = midiFileReader::openRegularFile (file);
-    if (stream == nullptr)
-        return std::nullopt;
-
     // As JUCE's reader leaves it: a file that does not parse keeps the tracks read before the
     // fault. One whose times cannot be converted is previewed as an empty one.
-    PreviewSequence preview;
-    bool tooManyEvents = false;
-    midiFileReader::read (*stream, preview.file, false, &tooManyEvents);
-    if (tooManyEvents)
-        DiagnosticStream() << "[PREVIEW DEBUG] File: " << file.getFullPathName() << " not read: " << midiFileReader::tooManyEventsText() << std::endl;
+    CompactMidiFile midi;
+    const auto outcome = midiFileReader::readFile (file, midi);
+    if (outcome == midiFileReader::Outcome::notOpened)
+        return std::nullopt;
 
-    const auto tempoMap = TempoMap::build (preview.file);
+    PreviewSequence preview;
+    if (midiFileReader::isRefusal (outcome))
+        DiagnosticStream() << "[PREVIEW DEBUG] File: " << file.getFullPathName() << " not read: " << midiFileReader::refusalText (outcome) << std::endl;
+
+    const auto tempoMap = TempoMap::build (midi);
     if (! tempoMap)
         return preview;
 
-    for (int t = 0; t < preview.file.getNumTracks(); ++t)
-        for (auto* holder : *preview.file.getTrack (t))
-            holder->message.setTimeStamp (tempoMap->toSeconds (holder->message.getTimeStamp()));
-    preview.bpm = midiTempo::fileBpm (preview.file);
+    for (auto& event : midi.getEvents())
+        event.time = tempoMap->toSeconds (event.time);
+    preview.bpm = midiTempo::fileBpm (midi);
 
-    // Merging the tracks by time, equal times in track order, gives what inserting each event
-    // after those of equal time would, without the quadratic cost a file of thousands of
-    // tracks would bring; the pairs are made as the events are added.
-    std::deque<juce::MidiMessage> inserted;
-    std::vector<size_t> trackEnds;
-    auto events = mergedByTime (eventsInTrackOrder (preview.file, inserted, trackEnds), trackEnds);
-
-    matchedPairs::Builder builder;
-    for (const auto* message : events)
-        builder.add (*message);
-    events = {};
-    inserted.clear();
-    preview.sequence = builder.take();
+    preview.sequence = mergedSequence (midi);
+    midi.clear();
 
     double firstNote = 0.0;
     for (const auto* event : preview.sequence)

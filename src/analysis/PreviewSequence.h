@@ -10,7 +10,6 @@ namespace corvanta
     the silence before the first sounding note removed. */
 struct PreviewSequence
 {
-    juce::MidiFile file;
     juce::MidiMessageSequence sequence;
     double bpm = midiTempo::defaultBpm;
     double lengthSeconds = 1.0;
@@ -18,6 +17,7 @@ struct PreviewSequence
 
 /** Reads a file for previewing, with the analysis's reader and tempo rule. Empty when the
     file is missing, is no regular file or cannot be opened; a file that opens but does not
-    parse gives an empty sequence of 1 second at the default tempo. */
+    parse, or is refused for its size or its events, gives an empty sequence of 1 second at the
+    default tempo. A refusal writes its diagnostic line to standard error. */
 std::optional<PreviewSequence> readPreviewSequence (const juce::File& file);
 } // namespace corvanta

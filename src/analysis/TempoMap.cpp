@@ -8,23 +8,35 @@ namespace corvanta
 {
 namespace
 {
-    struct MapEvent
+    bool isTimeSignature (const juce::uint8* raw, int size) noexcept
     {
-        double tick;
-        std::optional<int> micros; // nothing for a time signature, which only splits a segment
-    };
-
-    bool isTimeSignature (const juce::MidiMessage& message) noexcept
-    {
-        const auto* raw = message.getRawData();
-        return message.getRawDataSize() >= 2 && raw[0] == 0xff && raw[1] == 0x58;
+        return size >= 2 && raw[0] == 0xff && raw[1] == 0x58;
     }
 } // namespace
 
 std::optional<TempoMap> TempoMap::build (const juce::MidiFile& file)
 {
+    return build (file.getTimeFormat(), [&file] (auto&& visit)
+                  {
+                      for (int t = 0; t < file.getNumTracks(); ++t)
+                          for (const auto* holder : *file.getTrack (t))
+                              visit (holder->message.getRawData(), holder->message.getRawDataSize(), holder->message.getTimeStamp()); });
+}
+
+std::optional<TempoMap> TempoMap::build (const CompactMidiFile& file)
+{
+    return build (file.getTimeFormat(), [&file] (auto&& visit)
+                  {
+                      const auto& events = file.getEvents();
+                      const auto end = file.getNumTracks() > 0 ? file.trackEnd (file.getNumTracks() - 1) : 0;
+                      for (size_t i = 0; i < end; ++i)
+                          visit (file.data (events[i]), (int) events[i].size, events[i].time); });
+}
+
+template <typename EachEvent>
+std::optional<TempoMap> TempoMap::build (int timeFormat, EachEvent&& eachEvent)
+{
     TempoMap map;
-    const int timeFormat = file.getTimeFormat();
 
     if (timeFormat == 0)
         return map; // JUCE leaves the tick values as they are
@@ -47,25 +59,14 @@ std::optional<TempoMap> TempoMap::build (const juce::MidiFile& file)
     // Tempo events of every track first, then time signatures, as JUCE gathers them; the
     // stable sort keeps that order among equal times, so the last tempo at a time wins.
     std::vector<MapEvent> events;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int t = 0; t < file.getNumTracks(); ++t)
-        {
-            for (const auto* holder : *file.getTrack (t))
-            {
-                const auto& message = holder->message;
-                if (pass == 0)
-                {
-                    if (const auto micros = midiTempo::microsecondsPerQuarter (message))
-                        events.push_back ({ message.getTimeStamp(), micros });
-                }
-                else if (isTimeSignature (message))
-                {
-                    events.push_back ({ message.getTimeStamp(), std::nullopt });
-                }
-            }
-        }
-    }
+    eachEvent ([&events] (const juce::uint8* raw, int size, double tick)
+               {
+                   if (const auto micros = midiTempo::microsecondsPerQuarter (raw, size))
+                       events.push_back ({ tick, micros }); });
+    eachEvent ([&events] (const juce::uint8* raw, int size, double tick)
+               {
+                   if (isTimeSignature (raw, size))
+                       events.push_back ({ tick, std::nullopt }); });
 
     std::stable_sort (events.begin(), events.end(), [] (const MapEvent& a, const MapEvent& b)
                       { return a.tick < b.tick; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "analysis/CompactMidiFile.h"
 
 #include <optional>
 #include <vector>
@@ -16,10 +16,22 @@ class TempoMap
 public:
     /** Nothing when the file's time format gives no finite time (SMPTE with no subframes). */
     static std::optional<TempoMap> build (const juce::MidiFile& file);
+    static std::optional<TempoMap> build (const CompactMidiFile& file);
 
     double toSeconds (double ticks) const noexcept;
 
 private:
+    struct MapEvent
+    {
+        double tick;
+        std::optional<int> micros; // nothing for a time signature, which only splits a segment
+    };
+
+    /** The map of a file whose eachEvent (visit) calls visit (raw bytes, size, tick) for every
+        event of every track, in track order. */
+    template <typename EachEvent>
+    static std::optional<TempoMap> build (int timeFormat, EachEvent&& eachEvent);
+
     enum class Kind
     {
         ticksUnchanged,

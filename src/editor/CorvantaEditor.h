@@ -145,7 +145,6 @@ public:
     double previewBpm = midiTempo::defaultBpm;
     double previewLengthSeconds = 0.0;
     double previewProgress = 0.0;
-    juce::MidiFile previewMidiFile;
     juce::MidiMessageSequence previewSequence;
     std::unique_ptr<juce::FileChooser> libraryChooser;
 

@@ -58,7 +58,6 @@ void CorvantaEditor::loadSelectedFile()
     if (! preview.has_value())
         return;
 
-    previewMidiFile = std::move (preview->file);
     previewSequence = std::move (preview->sequence);
     previewBpm = preview->bpm;
     previewLengthSeconds = preview->lengthSeconds;

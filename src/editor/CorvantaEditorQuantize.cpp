@@ -32,9 +32,8 @@ void CorvantaEditor::onQuantizeChosen()
     // copies the result and the roll lays it out.
     auto quantized = [&path, grid]() -> std::optional<quantize::QuantizedPreview>
     {
-        const auto stream = midiFileReader::openRegularFile (juce::File (path));
         juce::MidiFile file;
-        if (stream == nullptr || ! midiFileReader::read (*stream, file))
+        if (! midiFileReader::readFile (juce::File (path), file))
             return {};
         return quantize::quantizeForPreview (file, *grid);
     }();

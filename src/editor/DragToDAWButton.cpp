@@ -36,7 +36,7 @@ void DragToDAWButton::mouseDrag (const juce::MouseEvent& e)
 
     // Only a regular file is offered: a folder, a pipe or a device is not a MIDI file.
     const juce::File file (filePath);
-    if (midiFileReader::openRegularFile (file) != nullptr && juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
+    if (midiFileReader::isRegularFile (file) && juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
         startExternalDrag (dragNameOf (file));
 }
 

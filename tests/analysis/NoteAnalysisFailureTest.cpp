@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -190,10 +191,9 @@ TEST_F (NoteAnalysisFailure, ThousandsOfTracksAreRead)
     EXPECT_TRUE (record.containsChords);
 }
 
-TEST_F (NoteAnalysisFailure, FileWithTooManyEventsIsRefused)
+// Two-byte events under running status: delta 0, then one controller data pair.
+juce::MemoryBlock denseFile (int events)
 {
-    // Two-byte events under running status: delta 0, then one controller data pair.
-    const int events = corvanta::midiFileReader::maxEvents + 10;
     juce::MemoryOutputStream track;
     track.writeByte (0);
     track.writeByte ((char) 0xb0);
@@ -205,54 +205,89 @@ TEST_F (NoteAnalysisFailure, FileWithTooManyEventsIsRefused)
         track.writeByte (1);
         track.writeByte (0);
     }
-
-    juce::MemoryOutputStream bytes;
-    bytes.write ("MThd", 4);
-    bytes.writeIntBigEndian (6);
-    bytes.writeShortBigEndian (0);
-    bytes.writeShortBigEndian (1);
-    bytes.writeShortBigEndian (480);
-    bytes.write ("MTrk", 4);
-    bytes.writeIntBigEndian ((int) track.getDataSize());
-    bytes << track.getMemoryBlock();
-
-    const auto data = bytes.getMemoryBlock();
-    EXPECT_GT (corvanta::midiFileReader::countEvents (static_cast<const juce::uint8*> (data.getData()), data.getSize(), corvanta::midiFileReader::maxEvents),
-               corvanta::midiFileReader::maxEvents);
-
-    const auto file = folder.getChildFile ("dense.mid");
-    ASSERT_TRUE (corvanta::test::writeBytes (file, data.getData(), data.getSize()));
-    auto record = walkedRecord (file.getFullPathName());
-    const auto before = record;
-    std::ostringstream log;
-    corvanta::analyzeFile (record, log);
-    expectOnlyAnalysedAndSize (record, before, (juce::int64) data.getSize());
-    EXPECT_EQ (log.str(), "[ANALYSIS DEBUG] File: dense.mid not read: more than 4000000 events\n");
-
-    // The preview of the same file is the empty one a file that does not parse gives.
-    corvanta::test::StderrCapture previewLog;
-    const auto preview = corvanta::readPreviewSequence (file);
-    ASSERT_TRUE (preview.has_value());
-    EXPECT_EQ (preview->sequence.getNumEvents(), 0);
-    EXPECT_DOUBLE_EQ (preview->lengthSeconds, 1.0);
-    EXPECT_DOUBLE_EQ (preview->bpm, 120.0);
-    EXPECT_EQ (previewLog.text(), "[PREVIEW DEBUG] File: " + file.getFullPathName().toStdString() + " not read: more than 4000000 events\n");
+    return corvanta::test::singleTrackFile (track.getMemoryBlock());
 }
 
-TEST_F (NoteAnalysisFailure, EventCountMatchesWhatJuceReads)
+// A valid song at the start, then a hole up to the given size: no disk is used.
+bool writeSparse (const juce::File& file, juce::int64 size)
 {
-    MidiFixture midi;
-    midi.track (0).tempo (0, 500000).note (1, 60, 100, 0, 480).event (juce::MidiMessage::textMetaEvent (1, "a long text event"), 10);
-    midi.track (1).program (2, 5, 0).note (2, 64, 90, 5, 5);
-    const auto data = midi.toBytes();
+    const auto song = validSong();
+    return corvanta::test::writeBytes (file, song.getData(), song.getSize())
+           && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) size) == 0;
+}
 
-    juce::MidiFile file;
-    juce::MemoryInputStream in (data, false);
-    ASSERT_TRUE (file.readFrom (in, false));
-    int expected = 0;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-        expected += file.getTrack (t)->getNumEvents();
+// The bytes this process has read through read() and its kin so far.
+juce::int64 bytesReadByThisProcess()
+{
+    const auto io = juce::File ("/proc/self/io").loadFileAsString();
+    return io.fromFirstOccurrenceOf ("rchar:", false, false).trim().getLargeIntValue();
+}
 
-    EXPECT_EQ (corvanta::midiFileReader::countEvents (static_cast<const juce::uint8*> (data.getData()), data.getSize(), 1000), expected);
+struct RefusedCase
+{
+    const char* name;
+    std::function<bool (const juce::File&)> write;
+    const char* reason;
+    bool refusedBeforeReading;
+};
+
+const RefusedCase refusedCases[] = {
+    { "dense.mid", [] (const juce::File& f)
+      {
+          const auto data = denseFile (corvanta::midiFileReader::maxEvents + 10);
+          return corvanta::test::writeBytes (f, data.getData(), data.getSize());
+      },
+      "more than 4000000 events",
+      false },
+    { "just over 200 MB.mid", [] (const juce::File& f)
+      { return writeSparse (f, (juce::int64) corvanta::midiFileReader::maxFileBytes + 1); },
+      "more than 209715200 bytes",
+      true },
+    { "sparse 6 GB.mid", [] (const juce::File& f)
+      { return writeSparse (f, (juce::int64) 6 << 30); },
+      "more than 209715200 bytes",
+      true },
+};
+
+TEST_F (NoteAnalysisFailure, FilesOverTheBoundsAreRefusedWithTheirLine)
+{
+    for (const auto& c : refusedCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (c.write (file));
+
+        auto record = walkedRecord (file.getFullPathName());
+        const auto before = record;
+        std::ostringstream log;
+        const auto readBefore = bytesReadByThisProcess();
+        corvanta::analyzeFile (record, log);
+        if (c.refusedBeforeReading)
+            EXPECT_LT (bytesReadByThisProcess() - readBefore, 1 << 20);
+        expectOnlyAnalysedAndSize (record, before, file.getSize());
+        EXPECT_EQ (log.str(), std::string ("[ANALYSIS DEBUG] File: ") + c.name + " not read: " + c.reason + "\n");
+
+        // The preview of the same file is the empty one a file that does not parse gives.
+        corvanta::test::StderrCapture previewLog;
+        const auto preview = corvanta::readPreviewSequence (file);
+        ASSERT_TRUE (preview.has_value());
+        EXPECT_EQ (preview->sequence.getNumEvents(), 0);
+        EXPECT_DOUBLE_EQ (preview->lengthSeconds, 1.0);
+        EXPECT_DOUBLE_EQ (preview->bpm, 120.0);
+        EXPECT_EQ (previewLog.text(), "[PREVIEW DEBUG] File: " + file.getFullPathName().toStdString() + " not read: " + c.reason + "\n");
+
+        juce::MidiFile quantiseRead;
+        EXPECT_FALSE (corvanta::midiFileReader::readFile (file, quantiseRead));
+        file.deleteFile();
+    }
+}
+
+TEST_F (NoteAnalysisFailure, AFileOfExactlyTheEventBoundIsRead)
+{
+    const auto data = denseFile (corvanta::midiFileReader::maxEvents);
+    corvanta::CompactMidiFile midi;
+    EXPECT_EQ (midi.parse (static_cast<const juce::uint8*> (data.getData()), data.getSize(), corvanta::midiFileReader::maxEvents),
+               corvanta::CompactMidiFile::Result::read);
+    EXPECT_EQ (midi.getEvents().size(), (size_t) corvanta::midiFileReader::maxEvents);
 }
 } // namespace

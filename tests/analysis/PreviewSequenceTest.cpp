@@ -45,7 +45,10 @@ TEST (PreviewSequenceTest, TracksMergeInTimeOrderAndTheLastTrackTempoWins)
     EXPECT_EQ (countNoteOns (preview->sequence), 3);
     for (int i = 1; i < preview->sequence.getNumEvents(); ++i)
         EXPECT_LE (preview->sequence.getEventTime (i - 1), preview->sequence.getEventTime (i));
-    EXPECT_EQ (preview->file.getNumTracks(), 3);
+    int tempoEvents = 0;
+    for (const auto* event : preview->sequence)
+        tempoEvents += event->message.isTempoMetaEvent() ? 1 : 0;
+    EXPECT_EQ (tempoEvents, 2); // every track's events are merged in
 }
 
 TEST (PreviewSequenceTest, LengthIsTheLatestEventOfAnyKind)

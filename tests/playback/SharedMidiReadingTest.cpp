@@ -41,9 +41,7 @@ TEST (SharedMidiReading, ATempoEventShorterThanThreeBytesCountsForNothing)
 
     // Quantise reads the file as its handler does: ticks, with the note-offs linked.
     juce::MidiFile ticks;
-    const auto stream = midiFileReader::openRegularFile (file);
-    ASSERT_NE (stream, nullptr);
-    ASSERT_TRUE (midiFileReader::read (*stream, ticks, true));
+    ASSERT_TRUE (midiFileReader::readFile (file, ticks, true));
     const auto quantized = quantize::quantizeForPreview (ticks, *QuantizeGrid::find (5));
     EXPECT_NEAR (quantized.unsnappedFirstNoteSeconds, 0.5, 1e-9);
     EXPECT_NEAR (quantized.lengthSeconds, 1.0, 1e-9);
@@ -60,7 +58,7 @@ TEST (SharedMidiReading, AFifoOrADeviceNamedLikeAMidiFileIsNeverOpened)
     for (const auto& file : { pipe, device })
     {
         SCOPED_TRACE (file.getFileName());
-        EXPECT_EQ (midiFileReader::openRegularFile (file), nullptr);
+        EXPECT_FALSE (midiFileReader::isRegularFile (file));
         EXPECT_FALSE (readPreviewSequence (file).has_value());
 
         MIDIFileInfo record;
