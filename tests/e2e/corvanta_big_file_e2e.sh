@@ -26,34 +26,17 @@ source "$here/e2e_common.sh"
 
 log() { printf '[big-file e2e] %s\n' "$*"; }
 
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-stores="$XDG_CONFIG_HOME/Corvanta"
+privateHome
 library="$work/Big Library"
 mkdir -p "$stores" "$library"
 "${checks[@]}" fixtures "$library"
-python3 - "$stores" "$library" <<'PY'
-import json, sys
-stores, library = sys.argv[1], sys.argv[2]
-with open(f"{stores}/libraries.json", "w") as f:
-    json.dump({"libraries": [{"name": "Big", "path": library, "enabled": True}]}, f)
-with open(f"{stores}/uistate.json", "w") as f:
-    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
-PY
+writeLibraryStores Big "$library"
 
 startXvfb
 startOpenbox
 
-"$app" >"$out/corvanta-big-file.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-waitFor 30 browserWindow || true
-kill -0 "$app_pid" 2>/dev/null || { log "the program ended"; exit 1; }
-[ -n "$current" ] || { log "no settled browser window"; exit 1; }
+startProgram "$out/corvanta-big-file.log"
 wid=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Corvanta$' | tail -n 1)
-read -r win_x win_y _ win_h <<<"$current"
 origin_x=$win_x
 origin_y=$((win_y + win_h - 750))
 

@@ -36,24 +36,14 @@ source "$here/e2e_common.sh"
 log() { printf '[drag] %s\n' "$*"; }
 
 #---------------------------------------------------------------------------------------------
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-stores="$XDG_CONFIG_HOME/Corvanta"
+privateHome
 library="$work/Süß Bibliothek #1"
 dragged="$library/Piano_Melody.mid" # row 1 in name order
 mkdir -p "$stores" "$library"
 "${checks[@]}" fixtures "$library"
 [ -f "$dragged" ] || { log "the fixtures have no $dragged"; exit 1; }
 
-python3 - "$stores" "$library" <<'PY'
-import json, sys
-stores, library = sys.argv[1], sys.argv[2]
-with open(f"{stores}/libraries.json", "w") as f:
-    json.dump({"libraries": [{"name": "Fixtures", "path": library, "enabled": True}]}, f)
-with open(f"{stores}/uistate.json", "w") as f:
-    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
-PY
+writeLibraryStores Fixtures "$library"
 
 # No window manager: the drop target places itself, and the program needs none to drag.
 startXvfb
@@ -66,13 +56,7 @@ target_x=1320 target_y=100 target_w=240 target_h=200
 pids+=($!)
 waitFor 15 test -s "$dropped.ready" || { log "the drop target did not show"; cat "$work/target.log"; exit 1; }
 
-"$app" >"$out/drag-corvanta.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-waitFor 30 browserWindow || true
-kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$out/drag-corvanta.log"; exit 1; }
-read -r win_x win_y _ win_h <<<"$current"
+startProgram "$out/drag-corvanta.log"
 origin_x=$win_x
 origin_y=$((win_y + win_h - 750)) # the browser fills the window below the menu bar
 

@@ -29,25 +29,15 @@ log() { printf '[e2e] %s\n' "$*"; }
 
 #---------------------------------------------------------------------------------------------
 # A private home: one library of fixture files, the list sorted by name.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
+privateHome
 export XDG_RUNTIME_DIR="$work/run"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-unset DBUS_SESSION_BUS_ADDRESS
-stores="$XDG_CONFIG_HOME/Corvanta"
 library="$work/Fixture Library"
 mkdir -p "$stores" "$library" "$XDG_RUNTIME_DIR/pulse"
 chmod 700 "$XDG_RUNTIME_DIR"
 "${checks[@]}" fixtures "$library"
 
-python3 - "$stores" "$library" <<'EOF'
-import json, sys
-stores, library = sys.argv[1], sys.argv[2]
-with open(f"{stores}/libraries.json", "w") as f:
-    json.dump({"libraries": [{"name": "Fixtures", "path": library, "enabled": True}]}, f)
-with open(f"{stores}/uistate.json", "w") as f:
-    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
-EOF
+writeLibraryStores Fixtures "$library"
 
 printf 'pcm.!default pulse\nctl.!default pulse\n' >"$HOME/.asoundrc"
 

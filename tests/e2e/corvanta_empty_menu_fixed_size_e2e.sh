@@ -28,23 +28,14 @@ source "$here/e2e_common.sh"
 log() { printf '[fixed] %s\n' "$*"; }
 
 #---------------------------------------------------------------------------------------------
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$XDG_CONFIG_HOME"
+privateHome
 
 startXvfb
 
 startOpenbox
 
 applog="$out/fixed-corvanta.log"
-"$app" >"$applog" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-waitFor 30 browserWindow || true
-kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$applog"; exit 1; }
-read -r win_x win_y _ win_h <<<"$current"
+startProgram "$applog"
 bar_h=$((win_h - 750)) # the browser fills the window below the menu bar
 bar_y=$((win_y + bar_h / 2))
 sleep 1

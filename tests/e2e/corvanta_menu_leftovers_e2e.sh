@@ -27,10 +27,7 @@ source "$here/e2e_common.sh"
 log() { printf '[menus] %s\n' "$*"; }
 
 #---------------------------------------------------------------------------------------------
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-stores="$XDG_CONFIG_HOME/Corvanta"
+privateHome
 library="$work/Fixture Library"
 mkdir -p "$stores" "$library"
 "${checks[@]}" fixtures "$library"
@@ -38,27 +35,14 @@ mkdir -p "$stores" "$library"
 for i in $(seq 1 60); do cp "$library/Piano_Melody.mid" "$library/Keys_${i}_Am_$((70 + i))bpm.mid"; done
 file_count=62
 
-python3 - "$stores" "$library" <<'PY'
-import json, sys
-stores, library = sys.argv[1], sys.argv[2]
-with open(f"{stores}/libraries.json", "w") as f:
-    json.dump({"libraries": [{"name": "Fixtures", "path": library, "enabled": True}]}, f)
-with open(f"{stores}/uistate.json", "w") as f:
-    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
-PY
+writeLibraryStores Fixtures "$library"
 
 startXvfb
 
 startOpenbox
 
 applog="$out/menu-corvanta.log"
-"$app" >"$applog" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-waitFor 30 browserWindow || true
-kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$applog"; exit 1; }
-read -r win_x win_y _ win_h <<<"$current"
+startProgram "$applog"
 origin_x=$win_x
 origin_y=$((win_y + win_h - 750)) # the browser fills the window below the menu bar
 

@@ -30,35 +30,19 @@ source "$here/menus_e2e.sh"
 log() { printf '[windows] %s\n' "$*"; }
 
 #---------------------------------------------------------------------------------------------
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-stores="$XDG_CONFIG_HOME/Corvanta"
+privateHome
 library="$work/Fixture Library"
 mkdir -p "$stores" "$library"
 "${checks[@]}" fixtures "$library"
 
-python3 - "$stores" "$library" <<'PY'
-import json, sys
-stores, library = sys.argv[1], sys.argv[2]
-with open(f"{stores}/libraries.json", "w") as f:
-    json.dump({"libraries": [{"name": "Fixtures", "path": library, "enabled": True}]}, f)
-with open(f"{stores}/uistate.json", "w") as f:
-    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
-PY
+writeLibraryStores Fixtures "$library"
 
 startXvfb
 
 startOpenbox
 
 applog="$out/window-corvanta.log"
-"$app" >"$applog" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-waitFor 30 browserWindow || true
-kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$applog"; exit 1; }
-read -r win_x win_y _ win_h <<<"$current"
+startProgram "$applog"
 browser_h=750
 menubar_h=$((win_h - browser_h))
 origin_x=$win_x

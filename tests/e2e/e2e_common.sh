@@ -74,6 +74,31 @@ startOpenbox()
     waitFor 10 wmctrl -m >/dev/null 2>&1 || { log "openbox did not start"; exit 1; }
 }
 
+# privateHome: HOME and the config folder inside `work`, no session bus; `stores` names the
+# program's store folder, created empty.
+privateHome()
+{
+    export HOME="$work/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    unset DBUS_SESSION_BUS_ADDRESS
+    stores="$XDG_CONFIG_HOME/Corvanta"
+    mkdir -p "$stores"
+}
+
+# writeLibraryStores NAME FOLDER: stores of one enabled library shown with its files in name
+# order.
+writeLibraryStores()
+{
+    python3 - "$stores" "$1" "$2" <<'PY'
+import json, sys
+stores, name, library = sys.argv[1:4]
+with open(f"{stores}/libraries.json", "w") as f:
+    json.dump({"libraries": [{"name": name, "path": library, "enabled": True}]}, f)
+with open(f"{stores}/uistate.json", "w") as f:
+    json.dump({"selectedLibraryIndex": 0, "sortOption": 3}, f)
+PY
+}
+
 # browserWindow: succeeds once the program app_pid shows its 1200-wide window and the
 # window's geometry held for 0.3 s, leaving it in `current` ("x y width height"); also
 # succeeds, with `current` stale, when the program has gone.
@@ -88,6 +113,18 @@ browserWindow()
     sleep 0.3
     current=$(geometry "$candidate")
     [ -n "$current" ] && [ "$current" = "$first" ] && [ "$(cut -d' ' -f3 <<<"$current")" = 1200 ]
+}
+
+# startProgram LOG: starts the program with its output in LOG and waits for its browser
+# window: app_pid, and win_x win_y win_h of the window. Ends the script when none shows.
+startProgram()
+{
+    "$app" >"$1" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+    waitFor 30 browserWindow || true
+    kill -0 "$app_pid" 2>/dev/null && [ -n "$current" ] || { log "no browser window"; cat "$1"; exit 1; }
+    read -r win_x win_y _ win_h <<<"$current"
 }
 
 # stalePixels NAME X Y W H: how many pixels of the screen's area X Y W H (cut to the screen)
