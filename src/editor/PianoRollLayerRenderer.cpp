@@ -15,6 +15,10 @@ void PianoRollLayerRenderer::start (const PianoRollLayerView& view, const PianoR
     pending = view;
     const auto thisGeneration = ++generation;
 
+    // A Graphics holds a Font, whose first making creates the shared font cache: done here, on
+    // this thread, so the drawing thread only ever reads it.
+    juce::ignoreUnused (juce::Font());
+
     worker = std::thread ([this, view, &notes, thisGeneration, onFinished = std::move (onFinished)]
                           {
                               bool complete = false;
