@@ -137,9 +137,50 @@ void BM_Analyze (benchmark::State& state, juce::File (*fileOf)())
 BENCHMARK_CAPTURE (BM_Analyze, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_Analyze, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-// The piano roll given the preview and drawn once at the editor's size: its bars and its
-// cached note layer are built from the whole sequence.
+// The piano roll given the preview and shown at the editor's size: its bars are built from the
+// whole sequence and its note layer is drawn on another thread. Timed is the message thread's
+// part, each step counted apart; the wait for the drawing is not timed (BM_RollLayerShown is).
 void BM_RollLayer (benchmark::State& state, juce::File (*fileOf)())
+{
+    const auto file = fileOf();
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto preview = corvanta::readPreviewSequence (file);
+    juce::Image image (juce::Image::ARGB, 991, 232, true);
+    double longestStep[3] = {};
+    int runs = 0;
+
+    auto timed = [] (double& longest, auto&& step)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        step();
+        longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+    };
+
+    measure (state, file, [&]
+             {
+                 corvanta::MIDINoteViewer viewer;
+                 viewer.setBounds (0, 0, 991, 232);
+                 timed (longestStep[0], [&] { viewer.setSequence (&preview->sequence, preview->lengthSeconds); });
+                 timed (longestStep[1], [&] { juce::Graphics g (image); viewer.paintEntireComponent (g, true); });
+                 // The last run, counting the heap, is outside the timed loop.
+                 const bool inTimedLoop = runs++ < (int) state.max_iterations;
+                 if (inTimedLoop)
+                     state.PauseTiming();
+                 while (viewer.isNoteLayerPending())
+                     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+                 if (inTimedLoop)
+                     state.ResumeTiming();
+                 timed (longestStep[2], [&] { juce::Graphics g (image); viewer.paintEntireComponent (g, true); }); });
+
+    state.counters["set_sequence_ms"] = longestStep[0];
+    state.counters["first_paint_ms"] = longestStep[1];
+    state.counters["delivered_paint_ms"] = longestStep[2];
+}
+BENCHMARK_CAPTURE (BM_RollLayer, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_RollLayer, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// From the sequence handed over until the roll shows its bars, the drawing thread's time included.
+void BM_RollLayerShown (benchmark::State& state, juce::File (*fileOf)())
 {
     const auto file = fileOf();
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -152,8 +193,10 @@ void BM_RollLayer (benchmark::State& state, juce::File (*fileOf)())
                  viewer.setBounds (0, 0, 991, 232);
                  viewer.setSequence (&preview->sequence, preview->lengthSeconds);
                  juce::Graphics g (image);
+                 viewer.paintEntireComponent (g, true);
+                 while (viewer.isNoteLayerPending())
+                     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
                  viewer.paintEntireComponent (g, true); });
 }
-BENCHMARK_CAPTURE (BM_RollLayer, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK_CAPTURE (BM_RollLayer, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_RollLayerShown, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace

@@ -40,6 +40,10 @@ namespace
             juce::Image warmUp (juce::Image::ARGB, 991, 232, true);
             juce::Graphics g (warmUp);
             viewer.paintEntireComponent (g, true);
+
+            // A huge file's layer is drawn on another thread: frames are timed once it is shown.
+            while (viewer.isNoteLayerPending())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
 
         juce::ScopedJuceInitialiser_GUI gui;

@@ -9,15 +9,10 @@ namespace
 {
     const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-    constexpr juce::uint32 backgroundColour = 0xff1e1e1e;
-    constexpr juce::uint32 outlineColour = 0xff3a3a3a;
     constexpr juce::uint32 activeKeyColour = 0xffffa500;
     constexpr juce::uint32 blackKeyColour = 0xff222222;
     constexpr juce::uint32 whiteKeyColour = 0xffe8e8e8;
     constexpr juce::uint32 keyOutlineColour = 0xff444444;
-    constexpr juce::uint32 blackLaneColour = 0xff161616;
-    constexpr juce::uint32 quietNoteColour = 0xff22cc55;
-    constexpr juce::uint32 loudNoteColour = 0xffcc3333;
     constexpr juce::uint32 emptyTextColour = 0xff808080;
     constexpr juce::uint32 chordBoxColour = 0xcc000000;
     constexpr juce::uint32 tooltipColour = 0xff333333;
@@ -30,21 +25,6 @@ namespace
     constexpr float minBarWidth = 2.0f;
     constexpr float tooltipFontHeight = 12.0f;
 
-    bool isBlackKey (int noteNumber) noexcept
-    {
-        switch (((noteNumber % 12) + 12) % 12)
-        {
-            case 1:
-            case 3:
-            case 6:
-            case 8:
-            case 10:
-                return true;
-            default:
-                return false;
-        }
-    }
-
     int pitchClass (int noteNumber) noexcept { return ((noteNumber % 12) + 12) % 12; }
 
 } // namespace
@@ -54,9 +34,15 @@ MIDINoteViewer::MIDINoteViewer()
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 }
 
+MIDINoteViewer::~MIDINoteViewer()
+{
+    layerRenderer.cancel();
+}
+
 void MIDINoteViewer::setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds)
 {
     sequence = newSequence;
+    layerRenderer.cancel();
     notes.clear();
     noteLayerState.reset();
     // An endless or undefined length would make every pixel position undefined as well.
@@ -194,9 +180,7 @@ juce::String MIDINoteViewer::detectChordName (const std::vector<int>& notes)
 
 juce::Colour MIDINoteViewer::noteColour (int velocity, float velocityFactor)
 {
-    const auto scaled = (double) velocity * (double) velocityFactor;
-    const auto v = std::isfinite (scaled) ? juce::jlimit (0.0, 127.0, std::round (scaled)) : 0.0;
-    return juce::Colour (quietNoteColour).interpolatedWith (juce::Colour (loudNoteColour), (float) (v / 127.0));
+    return PianoRollLayer::noteColour (velocity, velocityFactor);
 }
 
 bool MIDINoteViewer::hasEvents() const noexcept
@@ -228,8 +212,8 @@ void MIDINoteViewer::paint (juce::Graphics& g)
     const int low = showing ? minNote : 0;
     const int high = showing ? maxNote : 127;
 
-    if (showing && notes.update (sequence))
-        noteLayerState.reset();
+    if (showing)
+        refreshNotes();
 
     auto& context = g.getInternalContext();
 
@@ -239,18 +223,29 @@ void MIDINoteViewer::paint (juce::Graphics& g)
     {
         // The keys lie left of the gutter, lanes and bars right of it: the layer holds all but
         // the keys, which change as notes sound, and stays valid while playing.
-        updateNoteLayer (gutter, low, high, showing);
-        g.drawImageAt (noteLayer, 0, 0);
+        const auto view = layerView (low, high, showing);
+
+        if (updateNoteLayer (view))
+        {
+            g.drawImageAt (noteLayer, 0, 0);
+        }
+        else
+        {
+            PianoRollLayer::paintBackground (g, view);
+            PianoRollLayer::paintLanes (g, view);
+        }
+
         paintKeys (g, low, high);
     }
     else
     {
-        paintBackground (g);
+        const auto view = layerView (low, high, showing);
+        PianoRollLayer::paintBackground (g, view);
         paintKeys (g, low, high);
-        paintLanes (g, gutter, low, high);
+        PianoRollLayer::paintLanes (g, view);
 
         if (showing)
-            paintNotes (g, gutter, low, high, noteDrawing != NoteDrawing::everyNote);
+            PianoRollLayer::paintNotes (g, view, notes, noteDrawing != NoteDrawing::everyNote);
     }
 
     if (! showing)
@@ -281,81 +276,108 @@ void MIDINoteViewer::paint (juce::Graphics& g)
     paintExpandButton (g);
 }
 
-bool MIDINoteViewer::NoteLayerState::operator== (const NoteLayerState& other) const noexcept
+bool MIDINoteViewer::refreshNotes()
 {
-    return width == other.width && height == other.height && low == other.low && high == other.high
-           && showing == other.showing && zoom == other.zoom && scrollOffset == other.scrollOffset
-           && velocityScale == other.velocityScale && hoveredNote == other.hoveredNote
-           && sequenceLength == other.sequenceLength;
+    if (notes.isFrom (sequence))
+        return false;
+
+    // The renderer reads the bars: it must stop before they change.
+    layerRenderer.cancel();
+    noteLayerState.reset();
+    return notes.update (sequence);
 }
 
-void MIDINoteViewer::updateNoteLayer (int gutter, int low, int high, bool showing)
+PianoRollLayerView MIDINoteViewer::layerView (int low, int high, bool showing) const noexcept
 {
-    const NoteLayerState state { getWidth(), getHeight(), low, high, showing, zoom, scrollOffset, velocityScale, hoveredNote, sequenceLength };
+    return { getWidth(), getHeight(), low, high, showing, zoom, scrollOffset, velocityScale, hoveredNote, sequenceLength };
+}
 
-    if (noteLayerState == state)
-        return;
-
-    if (noteLayerState && showing && noteLayerState->showing)
+// True when noteLayer shows the view; false while a layer drawn elsewhere is awaited.
+bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
+{
+    if (noteLayerState == view)
     {
-        auto withNewHover = *noteLayerState;
-        withNewHover.hoveredNote = hoveredNote;
+        layerRenderer.cancel();
+        return true;
+    }
 
-        if (withNewHover == state && repaintHoverRows (gutter, low, high, noteLayerState->hoveredNote))
+    if (noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
+        && repaintHoverRows (view, noteLayerState->hoveredNote))
+    {
+        layerRenderer.cancel();
+        noteLayerState = view;
+        return true;
+    }
+
+    // A hover change alone does not restart a render, or moving the mouse would never let one
+    // finish; the hover is put right once it is delivered.
+    if (const auto pending = layerRenderer.pendingView(); pending && pending->differsOnlyInHover (view))
+        return false;
+
+    if (view.showing)
+    {
+        const auto range = PianoRollLayer::visibleBars (view, notes);
+
+        if (range.second - range.first >= backgroundLayerBars)
         {
-            noteLayerState = state;
-            return;
+            layerRenderer.start (view, notes, [safe = juce::Component::SafePointer<MIDINoteViewer> (this)] (std::uint64_t generation)
+                                 { juce::MessageManager::callAsync ([safe, generation]
+                                                                    {
+                                                                        if (auto* viewer = safe.getComponent())
+                                                                            viewer->noteLayerRendered (generation); }); });
+            return false;
         }
     }
 
-    if (noteLayer.getWidth() != state.width || noteLayer.getHeight() != state.height)
-        noteLayer = juce::Image (juce::Image::ARGB, state.width, state.height, false, juce::SoftwareImageType());
+    layerRenderer.cancel();
+
+    if (noteLayer.getWidth() != view.width || noteLayer.getHeight() != view.height)
+        noteLayer = juce::Image (juce::Image::ARGB, view.width, view.height, false, juce::SoftwareImageType());
 
     juce::Graphics g (noteLayer);
-    paintBackground (g);
-    paintLanes (g, gutter, low, high);
+    PianoRollLayer::paint (g, view, notes);
+    noteLayerState = view;
+    return true;
+}
 
-    if (showing)
-        paintNotes (g, gutter, low, high, true);
-
-    noteLayerState = state;
+void MIDINoteViewer::noteLayerRendered (std::uint64_t generation)
+{
+    if (auto layer = layerRenderer.take (generation))
+    {
+        noteLayer = layer->image;
+        noteLayerState = layer->view;
+        repaint();
+    }
 }
 
 // A hover change recolours the bars of two keys only. While rows are over 2 pixels tall, the
 // pixel rows a key's bars touch hold nothing but the background, that key's lane and its own
 // bars, so redrawing them clipped gives exactly what a full rebuild would, without walking
 // every bar of a huge file's drawing.
-bool MIDINoteViewer::repaintHoverRows (int gutter, int low, int high, int previousHover)
+bool MIDINoteViewer::repaintHoverRows (const PianoRollLayerView& view, int previousHover)
 {
-    const float rh = rowHeight (low, high);
+    const float rh = view.rowHeight();
 
-    if (! (rh > 2.0f) || noteLayer.getWidth() != getWidth() || noteLayer.getHeight() != getHeight())
+    if (! (rh > 2.0f) || noteLayer.getWidth() != view.width || noteLayer.getHeight() != view.height)
         return false;
 
-    for (const int pitch : { previousHover, hoveredNote })
+    for (const int pitch : { previousHover, view.hoveredNote })
     {
-        if (pitch < low || pitch > high)
+        if (pitch < view.low || pitch > view.high)
             continue;
 
-        const float top = rowTop (pitch, low, rh);
+        const float top = view.rowTop (pitch);
         const int y0 = (int) std::floor (top + 1.0f);
         const int y1 = (int) std::ceil (top + rh - 1.0f);
 
         juce::Graphics g (noteLayer);
-        g.reduceClipRegion (0, y0, getWidth(), y1 - y0);
-        paintBackground (g);
-        paintLanes (g, gutter, low, high);
-        paintNotes (g, gutter, low, high, true, pitch);
+        g.reduceClipRegion (0, y0, view.width, y1 - y0);
+        PianoRollLayer::paintBackground (g, view);
+        PianoRollLayer::paintLanes (g, view);
+        PianoRollLayer::paintNotes (g, view, notes, true, pitch);
     }
 
     return true;
-}
-
-void MIDINoteViewer::paintBackground (juce::Graphics& g) const
-{
-    g.fillAll (juce::Colour (backgroundColour));
-    g.setColour (juce::Colour (outlineColour));
-    g.drawRect (getLocalBounds(), 1);
 }
 
 void MIDINoteViewer::paintKeys (juce::Graphics& g, int low, int high) const
@@ -368,7 +390,7 @@ void MIDINoteViewer::paintKeys (juce::Graphics& g, int low, int high) const
         const bool active = std::find (activeNotes.begin(), activeNotes.end(), n) != activeNotes.end();
         const juce::Rectangle<int> key (0, (int) top, keyWidth, (int) rh);
 
-        g.setColour (juce::Colour (active ? activeKeyColour : (isBlackKey (n) ? blackKeyColour : whiteKeyColour)));
+        g.setColour (juce::Colour (active ? activeKeyColour : (PianoRollLayer::isBlackKey (n) ? blackKeyColour : whiteKeyColour)));
         g.fillRect (key);
         g.setColour (juce::Colour (keyOutlineColour));
         g.drawRect (key, 1);
@@ -379,60 +401,6 @@ void MIDINoteViewer::paintKeys (juce::Graphics& g, int low, int high) const
             g.setFont (juce::Font (std::min (rh - 2.0f, 10.0f)));
             g.drawText (getNoteNameFromMidi (n), juce::Rectangle<float> (2.0f, top, 34.0f, rh), juce::Justification::centredLeft, true);
         }
-    }
-}
-
-void MIDINoteViewer::paintLanes (juce::Graphics& g, int gutter, int low, int high) const
-{
-    const float rh = rowHeight (low, high);
-    const int width = getWidth();
-
-    g.setColour (juce::Colour (blackLaneColour));
-
-    for (int n = low; n <= high; ++n)
-        if (isBlackKey (n))
-            g.fillRect (juce::Rectangle<float> ((float) gutter, rowTop (n, low, rh), (float) (width - gutter), rh));
-}
-
-void MIDINoteViewer::paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly, int onlyPitch) const
-{
-    const int width = getWidth();
-    const auto pps = pixelsPerSecond (width - gutter);
-    const float rh = rowHeight (low, high);
-    const auto& bars = notes.bars();
-    std::pair<size_t, size_t> range { 0, bars.size() };
-
-    if (visibleOnly && pps > 0.0 && std::isfinite (pps))
-    {
-        // The margin covers the 2-pixel minimum width and the rounding of far-off positions.
-        const auto margin = cullMarginPixels / pps + 1.0e-5 * (notes.largestTime() + std::abs ((double) scrollOffset));
-        range = notes.drawnRange ((double) scrollOffset - margin, (double) scrollOffset + (width - gutter) / pps + margin);
-    }
-
-    for (auto i = range.first; i < range.second; ++i)
-    {
-        const auto& note = bars[i];
-
-        if (note.noteNumber < low || note.noteNumber > high || (onlyPitch >= 0 && note.noteNumber != onlyPitch))
-            continue;
-
-        auto x = (float) ((double) gutter + note.start * pps - (double) scrollOffset * pps);
-        auto barWidth = std::max ((float) ((note.end - note.start) * pps), minBarWidth);
-
-        if (x + barWidth < (float) gutter || x > (float) width)
-            continue;
-
-        if (x < (float) gutter)
-        {
-            barWidth = x + barWidth - (float) gutter;
-            x = (float) gutter;
-
-            if (barWidth < minBarWidth)
-                continue;
-        }
-
-        g.setColour (note.noteNumber == hoveredNote ? juce::Colours::white : noteColour (note.velocity, velocityScale));
-        g.fillRoundedRectangle (x, rowTop (note.noteNumber, low, rh) + 1.0f, barWidth, rh - 2.0f, 2.0f);
     }
 }
 
@@ -528,7 +496,7 @@ void MIDINoteViewer::mouseMove (const juce::MouseEvent& event)
     }
 
     lastMousePosition = pos;
-    notes.update (sequence);
+    refreshNotes();
     int found = -1;
 
     if (pos.x >= gutterWidth)

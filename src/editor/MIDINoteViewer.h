@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PianoRollLayerRenderer.h"
 #include "editor/PianoRollNotes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -27,11 +28,12 @@ namespace corvanta
 class MIDINoteViewer : public juce::Component
 {
 public:
-    static constexpr int gutterWidth = 40;
+    static constexpr int gutterWidth = PianoRollLayerView::gutterWidth;
     static constexpr float minZoom = 0.5f;
     static constexpr float maxZoom = 32.0f;
 
     MIDINoteViewer();
+    ~MIDINoteViewer() override;
 
     /** Called when the expand button is pressed. */
     std::function<void()> onExpand;
@@ -62,6 +64,13 @@ public:
         everyNote // every paint tests every bar
     };
     NoteDrawing noteDrawing = NoteDrawing::cachedLayer;
+
+    /** From this many bars in view the cached layer is drawn on a thread of its own; until it
+        is delivered the roll shows its lanes without bars. */
+    size_t backgroundLayerBars = 100000;
+
+    /** True while a layer drawn elsewhere is still awaited. */
+    bool isNoteLayerPending() const noexcept { return layerRenderer.isRendering(); }
 
     /** Shows a new sequence (or none), resets zoom and scroll and picks the key range.
         A length of 0 or below is taken as 1 second. */
@@ -94,31 +103,22 @@ private:
     float rowHeight (int low, int high) const noexcept;
     float rowTop (int noteNumber, int low, float height) const noexcept;
     void zoomAbout (float mouseX, float newZoom);
+    bool refreshNotes();
 
-    void paintBackground (juce::Graphics& g) const;
+    PianoRollLayerView layerView (int low, int high, bool showing) const noexcept;
     void paintKeys (juce::Graphics& g, int low, int high) const;
-    void paintLanes (juce::Graphics& g, int gutter, int low, int high) const;
-    void paintNotes (juce::Graphics& g, int gutter, int low, int high, bool visibleOnly, int onlyPitch = -1) const;
-    bool repaintHoverRows (int gutter, int low, int high, int previousHover);
-    void updateNoteLayer (int gutter, int low, int high, bool showing);
+    bool repaintHoverRows (const PianoRollLayerView& view, int previousHover);
+    bool updateNoteLayer (const PianoRollLayerView& view);
+    void noteLayerRendered (std::uint64_t generation);
     void paintChordLabel (juce::Graphics& g, int gutter) const;
     void paintTooltip (juce::Graphics& g) const;
     void paintExpandButton (juce::Graphics& g) const;
 
-    struct NoteLayerState
-    {
-        int width, height, low, high;
-        bool showing;
-        float zoom, scrollOffset, velocityScale;
-        int hoveredNote;
-        double sequenceLength;
-
-        bool operator== (const NoteLayerState& other) const noexcept;
-    };
-
     PianoRollNotes notes;
     juce::Image noteLayer;
-    std::optional<NoteLayerState> noteLayerState;
+    std::optional<PianoRollLayerView> noteLayerState;
+    // Declared after the bars it reads, so it stops before they go.
+    PianoRollLayerRenderer layerRenderer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteViewer)
 };

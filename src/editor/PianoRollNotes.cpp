@@ -14,15 +14,22 @@ void PianoRollNotes::clear()
     pairedReach.clear();
 }
 
+bool PianoRollNotes::isFrom (const juce::MidiMessageSequence* sequence) const noexcept
+{
+    const int count = sequence != nullptr ? sequence->getNumEvents() : 0;
+
+    // The sequence is not owned; a changed length or end points means it was refilled.
+    return sequence == source && count == sourceEventCount && (count == 0 || (sequence->getEventTime (0) == sourceFirstTime && sequence->getEventTime (count - 1) == sourceLastTime));
+}
+
 bool PianoRollNotes::update (const juce::MidiMessageSequence* sequence)
 {
+    if (isFrom (sequence))
+        return false;
+
     const int count = sequence != nullptr ? sequence->getNumEvents() : 0;
     const double firstTime = count > 0 ? sequence->getEventTime (0) : 0.0;
     const double lastTime = count > 0 ? sequence->getEventTime (count - 1) : 0.0;
-
-    // The sequence is not owned; a changed length or end points means it was refilled.
-    if (sequence == source && count == sourceEventCount && firstTime == sourceFirstTime && lastTime == sourceLastTime)
-        return false;
 
     clear();
     source = sequence;

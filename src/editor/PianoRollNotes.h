@@ -36,6 +36,9 @@ public:
     /** Rebuilds the bars when the sequence is not the one they were made from; true when it did. */
     bool update (const juce::MidiMessageSequence* sequence);
 
+    /** True when the bars are those of this sequence as it is now. */
+    bool isFrom (const juce::MidiMessageSequence* sequence) const noexcept;
+
     /** Forgets the bars, so the next update rebuilds them. */
     void clear();
 

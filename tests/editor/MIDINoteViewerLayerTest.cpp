@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <random>
+#include <thread>
 
 namespace corvanta
 {
@@ -92,6 +95,24 @@ namespace
                 if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y) && differing++ == 0)
                     first << "(" << x << ", " << y << "): " << actual.getPixelAt (x, y).toString() << " instead of " << expected.getPixelAt (x, y).toString();
         EXPECT_EQ (differing, 0) << first;
+    }
+
+    // Runs the message loop until the layer drawn on the other thread has been handed over.
+    bool deliver (MIDINoteViewer& viewer)
+    {
+        for (int i = 0; i < 4000 && viewer.isNoteLayerPending(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return ! viewer.isNoteLayerPending();
+    }
+
+    // A layer with more bars than anything else here, so a render is still going when the
+    // next step comes.
+    std::vector<Bar> manyBars()
+    {
+        std::vector<Bar> bars;
+        for (int i = 0; i < 60000; ++i)
+            bars.push_back ({ 40 + i % 40, i * 0.0002, i * 0.0002 + 0.006, 1 + i % 127 }); // a key is free again before it is struck again
+        return bars;
     }
 } // namespace
 
@@ -209,5 +230,144 @@ TEST (MIDINoteViewerLayer, HoverFindsANoteStartingLeftOfTheWindow)
     viewer.scrollOffset = 9.0f;
     EXPECT_EQ (moveTo (40.0f + 0.4f * 320.0f, rowMiddle), 60);
     EXPECT_EQ (moveTo (40.0f + 0.55f * 320.0f, rowMiddle), -1);
+}
+} // namespace corvanta
+
+namespace corvanta
+{
+// Every layer of the viewer on the right is drawn on the other thread; once delivered it must
+// be the picture the left one draws in place, for each state in turn.
+TEST (MIDINoteViewerLayer, LayerDrawnElsewhereMatchesTheOneDrawnInPlace)
+{
+    const ViewState states[] = {
+        { "whole file", 440, 300, 1.0f, 0.0f, 1.0f, -1, { 60, 64, 67 }, 0.5 },
+        { "zoomed, window starting inside bars", 440, 300, 32.0f, 6.2f, 1.0f },
+        { "velocity doubled", 440, 300, 2.0f, 1.0f, 2.0f },
+        { "hovering", 440, 300, 2.0f, 1.0f, 1.0f, 60 },
+        { "hover moved", 440, 300, 2.0f, 1.0f, 1.0f, 64 },
+        { "rows under two pixels, hovering", 300, 90, 3.0f, 2.5f, 1.0f, 62 },
+        { "rows under two pixels, hover moved", 300, 90, 3.0f, 2.5f, 1.0f, 63 },
+        { "resized", 900, 500 },
+    };
+
+    for (const auto& bars : { mixedBars(), denseBars() })
+    {
+        const auto sequence = makeSequence (bars);
+        MIDINoteViewer inPlace, elsewhere;
+        elsewhere.backgroundLayerBars = 0;
+
+        for (auto* viewer : { &inPlace, &elsewhere })
+            viewer->setSequence (&sequence, 10.0);
+
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE (state.name);
+            for (auto* viewer : { &inPlace, &elsewhere })
+                apply (*viewer, state);
+
+            const auto expected = render (inPlace, juce::Image::ARGB);
+            EXPECT_FALSE (inPlace.isNoteLayerPending());
+            render (elsewhere, juce::Image::ARGB);
+            ASSERT_TRUE (deliver (elsewhere));
+            expectSamePixels (render (elsewhere, juce::Image::ARGB), expected);
+        }
+    }
+}
+
+// Each step changes the state before the render of the last one is delivered; whatever was
+// superseded, what is shown in the end is the newest state.
+TEST (MIDINoteViewerLayer, ChangeDuringARenderShowsTheNewestState)
+{
+    const auto sequence = makeSequence (manyBars());
+    const ViewState whole { "whole" }, zoomed { "zoomed", 440, 300, 4.0f, 3.0f }, hovered { "zoomed, hovering", 440, 300, 4.0f, 3.0f, 1.0f, 50 };
+
+    struct Step
+    {
+        const char* name;
+        std::vector<const ViewState*> states; // each painted once, the last one checked
+        bool waitForTheWorker; // the earlier render finishes and posts before the next starts
+    };
+
+    const Step steps[] = {
+        { "zoomed mid-render", { &whole, &zoomed }, false },
+        { "zoomed after the render finished", { &whole, &zoomed }, true },
+        { "hover changed mid-render", { &zoomed, &hovered }, false },
+        { "back to a state already drawn", { &whole, &zoomed, &whole }, false },
+        { "resized mid-render", { &whole, &zoomed, &hovered, &whole }, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        MIDINoteViewer inPlace, elsewhere;
+        inPlace.backgroundLayerBars = std::numeric_limits<size_t>::max();
+        elsewhere.backgroundLayerBars = 0;
+
+        for (auto* viewer : { &inPlace, &elsewhere })
+            viewer->setSequence (&sequence, 12.0);
+
+        // A finished layer of the first state to start from.
+        apply (elsewhere, *step.states.front());
+        render (elsewhere, juce::Image::ARGB);
+        ASSERT_TRUE (deliver (elsewhere));
+
+        for (const auto* state : step.states)
+        {
+            apply (elsewhere, *state);
+            render (elsewhere, juce::Image::ARGB);
+            if (step.waitForTheWorker)
+                std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        }
+
+        ASSERT_TRUE (deliver (elsewhere));
+        apply (inPlace, *step.states.back());
+        expectSamePixels (render (elsewhere, juce::Image::ARGB), render (inPlace, juce::Image::ARGB));
+    }
+}
+
+// The bars a render reads go with the viewer or a new sequence; neither may be read after.
+TEST (MIDINoteViewerLayer, ViewerAndSequenceGoneMidRender)
+{
+    const ViewState whole { "whole" };
+
+    {
+        auto sequence = std::make_unique<juce::MidiMessageSequence> (makeSequence (manyBars()));
+        auto viewer = std::make_unique<MIDINoteViewer>();
+        viewer->backgroundLayerBars = 0;
+        viewer->setSequence (sequence.get(), 12.0);
+        apply (*viewer, whole);
+        render (*viewer, juce::Image::ARGB);
+        EXPECT_TRUE (viewer->isNoteLayerPending());
+        viewer.reset();
+        sequence.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    auto first = std::make_unique<juce::MidiMessageSequence> (makeSequence (manyBars()));
+    auto second = makeSequence (mixedBars());
+    MIDINoteViewer viewer, inPlace;
+    viewer.backgroundLayerBars = 0;
+    viewer.setSequence (first.get(), 12.0);
+    apply (viewer, whole);
+    render (viewer, juce::Image::ARGB);
+
+    viewer.setSequence (&second, 10.0);
+    first.reset();
+    inPlace.setSequence (&second, 10.0);
+    apply (inPlace, whole);
+    apply (viewer, whole);
+    render (viewer, juce::Image::ARGB);
+    ASSERT_TRUE (deliver (viewer));
+    expectSamePixels (render (viewer, juce::Image::ARGB), render (inPlace, juce::Image::ARGB));
+
+    // Refilled in place while its layer is drawn: the bars are rebuilt only once it stopped.
+    render (viewer, juce::Image::ARGB);
+    viewer.zoom = 2.0f;
+    render (viewer, juce::Image::ARGB);
+    second = makeSequence ({ { 61, 0.5, 3.0 }, { 65, 2.0, 7.0, 30 } });
+    inPlace.zoom = 2.0f;
+    render (viewer, juce::Image::ARGB);
+    ASSERT_TRUE (deliver (viewer));
+    expectSamePixels (render (viewer, juce::Image::ARGB), render (inPlace, juce::Image::ARGB));
 }
 } // namespace corvanta
