@@ -40,6 +40,15 @@ namespace
             return folder;
         }
 
+        // Pumps until the walk has taken its next step, however long a loaded machine makes
+        // each tick, so that a test can act between two steps.
+        void pumpOneWalkStep()
+        {
+            const auto before = editor->catalogue.allFiles.size();
+            for (int i = 0; i < 5000 && editor->catalogue.allFiles.size() == before; ++i)
+                EditorHarness::pump (1);
+        }
+
         void pumpUntilIdle()
         {
             for (int i = 0; i < 400 && (editor->catalogue.isScanning || ! editor->catalogue.analysisQueue.empty()); ++i)
@@ -204,14 +213,14 @@ TEST (CorvantaEditorSelection, ASortPickedDuringAWalkKeepsTheSelection)
 {
     PlayingD4 t;
     t.editor->catalogue.addLibraryFolder (t.secondLibrary (120));
-    EditorHarness::pump (20);
+    t.pumpOneWalkStep();
     ASSERT_TRUE (t.editor->catalogue.isScanning);
 
     // Reversed, then back to ascending while the walk still runs.
     t.editor->sortCombo.itemPicked (SortIds::name);
     EXPECT_EQ (t.editor->catalogue.selectedFileIndex, 1);
     EXPECT_EQ (t.selectedPath(), t.d4);
-    EditorHarness::pump (20);
+    t.pumpOneWalkStep();
     t.editor->sortCombo.itemPicked (SortIds::name);
     EXPECT_EQ (t.selectedPath(), t.d4);
     ASSERT_TRUE (t.editor->catalogue.isScanning);
