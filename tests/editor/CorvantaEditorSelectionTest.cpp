@@ -40,14 +40,9 @@ namespace
             return folder;
         }
 
-        // Pumps until the walk has taken its next step, however long a loaded machine makes
-        // each tick, so that a test can act between two steps.
-        void pumpOneWalkStep()
-        {
-            const auto before = editor->catalogue.allFiles.size();
-            for (int i = 0; i < 5000 && editor->catalogue.allFiles.size() == before; ++i)
-                EditorHarness::pump (1);
-        }
+        // One tick's catalogue work, taken here without pumping the message loop, so that
+        // no other tick can run before the test acts, however loaded the machine is.
+        void tickOnce() { editor->catalogue.timerStep(); }
 
         void pumpUntilIdle()
         {
@@ -213,14 +208,14 @@ TEST (CorvantaEditorSelection, ASortPickedDuringAWalkKeepsTheSelection)
 {
     PlayingD4 t;
     t.editor->catalogue.addLibraryFolder (t.secondLibrary (120));
-    t.pumpOneWalkStep();
+    t.tickOnce();
     ASSERT_TRUE (t.editor->catalogue.isScanning);
 
     // Reversed, then back to ascending while the walk still runs.
     t.editor->sortCombo.itemPicked (SortIds::name);
     EXPECT_EQ (t.editor->catalogue.selectedFileIndex, 1);
     EXPECT_EQ (t.selectedPath(), t.d4);
-    t.pumpOneWalkStep();
+    t.tickOnce();
     t.editor->sortCombo.itemPicked (SortIds::name);
     EXPECT_EQ (t.selectedPath(), t.d4);
     ASSERT_TRUE (t.editor->catalogue.isScanning);
