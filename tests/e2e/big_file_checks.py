@@ -12,23 +12,11 @@ import os
 import struct
 import sys
 
+from e2e_checks import fail, variable_length
+
 BIG_FILE = "Big 10 MB.mid"
 SPARSE_FILE = "Sparse 300 MB.mid"
 MAX_FILE_BYTES = 200 * 1024 * 1024
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def variable_length(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, (value & 0x7F) | 0x80)
-        value >>= 7
-    return bytes(out)
 
 
 def big_track(channel):
