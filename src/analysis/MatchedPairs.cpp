@@ -9,39 +9,35 @@ namespace matchedPairs
 {
     using Holder = juce::MidiMessageSequence::MidiEventHolder;
 
+    static void link (Holder* noteOn, Holder* end) noexcept { noteOn->noteOffObject = end; }
+
     void Builder::add (const juce::MidiMessage& message)
     {
         if (message.isNoteOn())
         {
-            auto*& earlier = waiting[keyOf (message)];
-            if (earlier != nullptr)
+            const auto key = keyOf (message);
+            if (pairing.needsNoteOffBefore (key))
             {
                 auto noteOff = juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber());
                 noteOff.setTimeStamp (message.getTimeStamp());
-                earlier->noteOffObject = sequence.addEvent (noteOff);
+                pairing.insertedNoteOff (key, sequence.addEvent (noteOff), link);
                 ++inserted;
             }
 
-            earlier = sequence.addEvent (message);
-            earlier->noteOffObject = nullptr;
+            auto* added = sequence.addEvent (message);
+            added->noteOffObject = nullptr;
+            pairing.noteOn (key, added);
             return;
         }
 
         auto* added = sequence.addEvent (message);
-
         if (message.isNoteOff())
-        {
-            if (auto*& earlier = waiting[keyOf (message)]; earlier != nullptr)
-            {
-                earlier->noteOffObject = added;
-                earlier = nullptr;
-            }
-        }
+            pairing.noteOff (keyOf (message), added, link);
     }
 
     juce::MidiMessageSequence Builder::take()
     {
-        waiting.fill (nullptr);
+        pairing.reset();
         inserted = 0;
         juce::MidiMessageSequence result;
         result.swapWith (sequence);
@@ -51,7 +47,7 @@ namespace matchedPairs
     void update (juce::MidiMessageSequence& sequence)
     {
         // Linked in place while no note-off has to be inserted, which is the usual case.
-        std::array<Holder*, 16 * 256> waiting {};
+        Pairing<Holder*> pairing;
         bool inTimeOrder = true;
         double lastTime = 0.0;
         int index = 0;
@@ -68,19 +64,14 @@ namespace matchedPairs
 
             if (message.isNoteOn())
             {
-                auto*& earlier = waiting[keyOf (message)];
-                if (earlier != nullptr)
+                if (pairing.needsNoteOffBefore (keyOf (message)))
                     break;
                 holder->noteOffObject = nullptr;
-                earlier = holder;
+                pairing.noteOn (keyOf (message), holder);
             }
             else if (message.isNoteOff())
             {
-                if (auto*& earlier = waiting[keyOf (message)]; earlier != nullptr)
-                {
-                    earlier->noteOffObject = holder;
-                    earlier = nullptr;
-                }
+                pairing.noteOff (keyOf (message), holder, link);
             }
         }
 

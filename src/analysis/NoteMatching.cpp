@@ -10,8 +10,9 @@ MatchedNotes matchNotes (std::vector<juce::MidiMessage>&& events)
     result.events.reserve (events.size());
     result.noteOffOf.reserve (events.size());
 
-    // The note-on of each channel and note number still waiting for its end.
-    std::vector<int> waiting (16 * 256, -1);
+    matchedPairs::Pairing<int> pairing;
+    const auto link = [&result] (int noteOn, int end)
+    { result.noteOffOf[(size_t) noteOn] = end; };
 
     const auto add = [&result] (juce::MidiMessage&& message)
     {
@@ -22,30 +23,25 @@ MatchedNotes matchNotes (std::vector<juce::MidiMessage>&& events)
 
     for (auto& event : events)
     {
-        if (! event.isNoteOn() && ! event.isNoteOff())
-        {
-            add (std::move (event));
-            continue;
-        }
-
-        int& waitingOn = waiting[matchedPairs::keyOf (event)];
-
         if (event.isNoteOn())
         {
-            if (waitingOn >= 0)
+            const auto key = matchedPairs::keyOf (event);
+            if (pairing.needsNoteOffBefore (key))
             {
                 auto noteOff = juce::MidiMessage::noteOff (event.getChannel(), event.getNoteNumber());
                 noteOff.setTimeStamp (event.getTimeStamp());
-                result.noteOffOf[(size_t) waitingOn] = add (std::move (noteOff));
+                pairing.insertedNoteOff (key, add (std::move (noteOff)), link);
             }
-            waitingOn = add (std::move (event));
+            pairing.noteOn (key, add (std::move (event)));
+        }
+        else if (event.isNoteOff())
+        {
+            const auto key = matchedPairs::keyOf (event);
+            pairing.noteOff (key, add (std::move (event)), link);
         }
         else
         {
-            const int index = add (std::move (event));
-            if (waitingOn >= 0)
-                result.noteOffOf[(size_t) waitingOn] = index;
-            waitingOn = -1;
+            add (std::move (event));
         }
     }
 

@@ -8,7 +8,6 @@
 #include "analysis/TempoMap.h"
 
 #include <algorithm>
-#include <bitset>
 #include <iostream>
 #include <vector>
 
@@ -31,28 +30,30 @@ namespace
     {
         Events events;
         events.reserve (file.getEvents().size());
-        std::bitset<16 * 256> waiting;
+        matchedPairs::Pairing<bool> pairing; // only the insertions matter here
+        const auto link = [] (bool, bool) {};
 
         for (int t = 0; t < file.getNumTracks(); ++t)
         {
-            waiting.reset();
+            pairing.reset();
             for (auto i = file.trackBegin (t); i < file.trackEnd (t); ++i)
             {
                 const auto* raw = file.data (file.getEvents()[i]);
                 if (CompactMidiFile::isNoteOn (raw))
                 {
                     const auto key = noteKey (raw);
-                    if (waiting[key])
+                    if (pairing.needsNoteOffBefore (key))
                     {
                         auto noteOff = juce::MidiMessage::noteOff ((raw[0] & 0x0f) + 1, raw[1]);
                         noteOff.setTimeStamp (file.getEvents()[i].time);
                         events.push_back ((juce::uint32) file.append (noteOff));
+                        pairing.insertedNoteOff (key, true, link);
                     }
-                    waiting[key] = true;
+                    pairing.noteOn (key, true);
                 }
                 else if (CompactMidiFile::isNoteOff (raw))
                 {
-                    waiting[noteKey (raw)] = false;
+                    pairing.noteOff (noteKey (raw), true, link);
                 }
                 events.push_back ((juce::uint32) i);
             }
