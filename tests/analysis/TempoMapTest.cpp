@@ -40,6 +40,32 @@ TEST (TempoMap, GivesJucesSecondsForEveryEvent)
                 << "track " << t << " event " << e;
 }
 
+// Past 16 events a sort that is not stable no longer leaves equal times in their order.
+TEST (TempoMap, ManyTempoEventsAtOneTickKeepTheirReadOrder)
+{
+    MidiFixture midi;
+    midi.setTicksPerQuarter (100);
+    for (int i = 0; i < 20; ++i)
+    {
+        midi.track (0).tempo (0, 200000 + i * 1000).tempo (100, 600000 + i * 1000);
+        midi.track (1).tempo (0, 300000 + i * 1000);
+        if (i % 5 == 0)
+            midi.track (0).event (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 0);
+    }
+    midi.track (2).note (1, 60, 100, 200, 10);
+
+    auto file = read (midi);
+    const auto map = TempoMap::build (file);
+    ASSERT_TRUE (map.has_value());
+
+    // The last tempo read at a tick holds after it: track 1's last at 0, track 0's last at 100.
+    EXPECT_DOUBLE_EQ (map->toSeconds (100), 0.319);
+    EXPECT_DOUBLE_EQ (map->toSeconds (200), 0.319 + 0.619);
+
+    file.convertTimestampTicksToSeconds();
+    EXPECT_EQ (map->toSeconds (200), file.getTrack (2)->getEventTime (0));
+}
+
 TEST (TempoMap, ZeroTempoIsLeftOut)
 {
     MidiFixture midi;
