@@ -282,6 +282,31 @@ TEST_F (NoteAnalysisFailure, FilesOverTheBoundsAreRefusedWithTheirLine)
     }
 }
 
+TEST_F (NoteAnalysisFailure, AFileOfExactlyTheSizeBoundIsReadAndOneByteMoreIsRefused)
+{
+    // The song, then a chunk of no known type up to the bound, skipped as JUCE skips one; its
+    // zeros are a hole, though reading the file still reads all of them.
+    constexpr auto bound = corvanta::midiFileReader::maxFileBytes;
+    auto song = validSong();
+    static_cast<juce::uint8*> (song.getData())[11] += 1; // one more chunk than the song's tracks
+    juce::MemoryOutputStream head;
+    head << song;
+    head.write ("XJnk", 4);
+    head.writeIntBigEndian ((int) (bound - song.getSize() - 8));
+    const auto file = folder.getChildFile ("exactly 200 MB.mid");
+    ASSERT_TRUE (corvanta::test::writeBytes (file, head.getData(), head.getDataSize()));
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) bound), 0);
+
+    corvanta::CompactMidiFile midi;
+    EXPECT_EQ (corvanta::midiFileReader::readFile (file, midi), corvanta::midiFileReader::Outcome::read);
+    EXPECT_EQ (midi.getNumTracks(), 1);
+    EXPECT_GT (midi.getEvents().size(), 0u);
+
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) bound + 1), 0);
+    EXPECT_EQ (corvanta::midiFileReader::readFile (file, midi), corvanta::midiFileReader::Outcome::tooLarge);
+    file.deleteFile();
+}
+
 TEST_F (NoteAnalysisFailure, AFileOfExactlyTheEventBoundIsRead)
 {
     const auto data = denseFile (corvanta::midiFileReader::maxEvents);
