@@ -14,8 +14,8 @@ namespace corvanta
     further note-on gets a note-off inserted just before it, at its time, which ends the first
     note. A note-on with neither after it keeps no note-off. The inserted note-off carries the
     note number without its top bit, and a note-on processed after the one it ends may meet it
-    first. JUCE inserts into its array for
-    every such pair, and searches on from every note-on, which a large file makes quadratic. */
+    first. JUCE inserts into its array for every such pair, and searches on from every note-on,
+    which a large file makes quadratic. */
 namespace matchedPairs
 {
     /** The slot of a note event's channel and note number, as JUCE reads them. */
