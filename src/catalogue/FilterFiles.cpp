@@ -336,66 +336,106 @@ namespace
     }
 } // namespace
 
-SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
-                                   const SelectionState& state)
+namespace
 {
-    SelectionOutcome outcome;
-    outcome.pendingSelectedPath = state.pendingSelectedPath;
-
-    if (filteredFiles.empty())
-        return outcome;
-
-    const auto count = (int) filteredFiles.size();
-    if (state.pendingSelectedPath.isEmpty())
+    SelectionOutcome chooseRow (const std::vector<MIDIFileInfo>& filteredFiles,
+                                const SelectionState& state,
+                                bool displacedActive,
+                                int displacedRow)
     {
-        const auto previous = state.selectedFileIndex;
-        const bool rowValid = previous >= 0 && previous < count;
+        SelectionOutcome outcome;
+        outcome.pendingSelectedPath = state.pendingSelectedPath;
 
-        // The selected file keeps the selection wherever the run moved it; only once it has
-        // left the list does the row number stay, whichever record now stands in it.
-        if (state.selectedPath.isNotEmpty() && ! (rowValid && sameText (filteredFiles[(size_t) previous].fullPath, state.selectedPath)))
+        if (filteredFiles.empty())
+            return outcome;
+
+        const auto count = (int) filteredFiles.size();
+        if (state.pendingSelectedPath.isEmpty())
         {
-            if (const auto row = rowOfSelectedFile (filteredFiles, state.selectedPath, previous); row >= 0)
+            const auto previous = state.selectedFileIndex;
+            const bool rowValid = previous >= 0 && previous < count;
+
+            // The previewed file is back in the list, and nobody chose another row while it
+            // was gone: it takes the selection back from the row the runs gave it.
+            if (displacedActive)
             {
-                outcome.selectedFileIndex = row;
-                outcome.selectRowSilently = true;
+                if (displacedRow >= count || (displacedRow >= 0 && ! sameText (filteredFiles[(size_t) displacedRow].fullPath, state.displacedPath)))
+                    displacedRow = displacedRowUnknown;
+                if (displacedRow == displacedRowUnknown)
+                    displacedRow = rowOfSelectedFile (filteredFiles, state.displacedPath, previous);
+                if (displacedRow >= 0)
+                {
+                    outcome.selectedFileIndex = displacedRow;
+                    outcome.selectRowSilently = true;
+                    return outcome;
+                }
+            }
+
+            // The selected file keeps the selection wherever the run moved it; only once it has
+            // left the list does the row number stay, whichever record now stands in it.
+            if (state.selectedPath.isNotEmpty() && ! (rowValid && sameText (filteredFiles[(size_t) previous].fullPath, state.selectedPath)))
+            {
+                if (const auto row = rowOfSelectedFile (filteredFiles, state.selectedPath, previous); row >= 0)
+                {
+                    outcome.selectedFileIndex = row;
+                    outcome.selectRowSilently = true;
+                    return outcome;
+                }
+            }
+
+            if (rowValid)
+            {
+                outcome.selectedFileIndex = previous;
                 return outcome;
             }
         }
 
-        if (rowValid)
+        const auto& target = state.playerLoadedPath.isNotEmpty() ? state.playerLoadedPath
+                                                                 : state.pendingSelectedPath;
+        int row = 0;
+        if (target.isNotEmpty())
         {
-            outcome.selectedFileIndex = previous;
-            return outcome;
-        }
-    }
-
-    const auto& target = state.playerLoadedPath.isNotEmpty() ? state.playerLoadedPath
-                                                             : state.pendingSelectedPath;
-    int row = 0;
-    if (target.isNotEmpty())
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (sameText (filteredFiles[(size_t) i].fullPath, target))
+            for (int i = 0; i < count; ++i)
             {
-                row = i;
-                break;
+                if (sameText (filteredFiles[(size_t) i].fullPath, target))
+                {
+                    row = i;
+                    break;
+                }
             }
         }
+
+        outcome.selectedFileIndex = row;
+        outcome.selectRowSilently = true;
+
+        if (target == state.pendingSelectedPath && sameText (filteredFiles[(size_t) row].fullPath, target))
+            outcome.pendingSelectedPath = {};
+
+        if (state.playerLoadedPath.isNotEmpty())
+            outcome.followUp = FilterFollowUp::adoptPlayerSequence;
+        else if (! state.fileLoaded)
+            outcome.followUp = FilterFollowUp::loadSelectedFile;
+
+        return outcome;
     }
+} // namespace
 
-    outcome.selectedFileIndex = row;
-    outcome.selectRowSilently = true;
+SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
+                                   const SelectionState& state,
+                                   int displacedRow)
+{
+    const auto& previewed = state.playerLoadedPath;
+    const bool displacedActive = previewed.isNotEmpty() && state.displacedPath.isNotEmpty() && sameText (state.displacedPath, previewed);
+    auto outcome = chooseRow (filteredFiles, state, displacedActive, displacedRow);
 
-    if (target == state.pendingSelectedPath && sameText (filteredFiles[(size_t) row].fullPath, target))
-        outcome.pendingSelectedPath = {};
-
-    if (state.playerLoadedPath.isNotEmpty())
-        outcome.followUp = FilterFollowUp::adoptPlayerSequence;
-    else if (! state.fileLoaded)
-        outcome.followUp = FilterFollowUp::loadSelectedFile;
-
+    // Remembered while the selection stays off the previewed file only because the file is
+    // not listed: from the run that moved it off, until the file is selected again (or
+    // someone picks a row, which the editor reports by emptying it).
+    const auto row = outcome.selectedFileIndex;
+    const bool onPreviewed = row >= 0 && sameText (filteredFiles[(size_t) row].fullPath, previewed);
+    const bool movedOff = previewed.isNotEmpty() && state.selectedPath.isNotEmpty() && sameText (state.selectedPath, previewed);
+    if (previewed.isNotEmpty() && ! onPreviewed && (displacedActive || movedOff))
+        outcome.displacedPath = previewed;
     return outcome;
 }
 
@@ -412,6 +452,8 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
     // Runs mostly list the records the previous run listed: assigning over the old copies
     // mostly swaps a string for itself, where clearing first would free and rebuild all.
     size_t listed = 0;
+    const auto displacedPosition = selection.displacedPosition;
+    int displacedRow = displacedPosition == SelectionState::unknownPosition ? displacedRowUnknown : -1;
     for (size_t i = 0; i < allFiles.size(); ++i)
     {
         if (i % recordsWarmedAtOnce == 0)
@@ -420,6 +462,8 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
         if (! filter.passes (record))
             continue;
 
+        if (displacedPosition >= 0 && i == (size_t) displacedPosition)
+            displacedRow = (int) listed;
         lines.add (record);
         if (listed < filteredFiles.size())
             assignRecord (filteredFiles[listed], record);
@@ -432,7 +476,7 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());
-    outcome.selection = restoreSelection (filteredFiles, selection);
+    outcome.selection = restoreSelection (filteredFiles, selection, displacedRow);
     return outcome;
 }
 
