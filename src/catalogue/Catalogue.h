@@ -167,9 +167,10 @@ public:
     void sortFiles (int sortId, bool ascending);
 
     /** Rebuilds filteredFiles and restores the selection (selectedFileIndex,
-        pendingSelectedPath and displacedPreviewPath updated here). settings.selectedLibraryIndex is ignored: the
-        catalogue's own is used. The outcome's filteredFiles is left empty (the records are
-        in the member); apply its countText and selection. */
+        pendingSelectedPath and displacedPreviewPath updated here).
+        settings.selectedLibraryIndex is ignored: the catalogue's own is used. The outcome's
+        filteredFiles is left empty (the records are in the member); apply its countText and
+        selection. */
     FilterOutcome filterFiles (const FilterSettings& settings, bool fileLoaded);
 
     /** The key and tag filter boxes' contents; shownText is the box's current text. Takes

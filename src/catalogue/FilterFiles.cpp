@@ -336,89 +336,87 @@ namespace
     }
 } // namespace
 
-namespace
+static SelectionOutcome chooseRow (const std::vector<MIDIFileInfo>& filteredFiles,
+                                   const SelectionState& state,
+                                   bool displacedActive,
+                                   int displacedRow)
 {
-    SelectionOutcome chooseRow (const std::vector<MIDIFileInfo>& filteredFiles,
-                                const SelectionState& state,
-                                bool displacedActive,
-                                int displacedRow)
+    SelectionOutcome outcome;
+    outcome.pendingSelectedPath = state.pendingSelectedPath;
+
+    if (filteredFiles.empty())
+        return outcome;
+
+    const auto count = (int) filteredFiles.size();
+    if (state.pendingSelectedPath.isEmpty())
     {
-        SelectionOutcome outcome;
-        outcome.pendingSelectedPath = state.pendingSelectedPath;
+        const auto previous = state.selectedFileIndex;
+        const bool rowValid = previous >= 0 && previous < count;
 
-        if (filteredFiles.empty())
-            return outcome;
-
-        const auto count = (int) filteredFiles.size();
-        if (state.pendingSelectedPath.isEmpty())
+        // The previewed file is back in the list, and nobody chose another row while it
+        // was gone: it takes the selection back from the row the runs gave it.
+        if (displacedActive)
         {
-            const auto previous = state.selectedFileIndex;
-            const bool rowValid = previous >= 0 && previous < count;
-
-            // The previewed file is back in the list, and nobody chose another row while it
-            // was gone: it takes the selection back from the row the runs gave it.
-            if (displacedActive)
+            // A row from the caller that does not hold the file is not trusted.
+            if (displacedRow >= count || (displacedRow >= 0 && ! sameText (filteredFiles[(size_t) displacedRow].fullPath, state.displacedPath)))
+                displacedRow = displacedRowUnknown;
+            if (displacedRow == displacedRowUnknown)
+                displacedRow = rowOfSelectedFile (filteredFiles, state.displacedPath, previous);
+            if (displacedRow >= 0)
             {
-                if (displacedRow >= count || (displacedRow >= 0 && ! sameText (filteredFiles[(size_t) displacedRow].fullPath, state.displacedPath)))
-                    displacedRow = displacedRowUnknown;
-                if (displacedRow == displacedRowUnknown)
-                    displacedRow = rowOfSelectedFile (filteredFiles, state.displacedPath, previous);
-                if (displacedRow >= 0)
-                {
-                    outcome.selectedFileIndex = displacedRow;
-                    outcome.selectRowSilently = true;
-                    return outcome;
-                }
-            }
-
-            // The selected file keeps the selection wherever the run moved it; only once it has
-            // left the list does the row number stay, whichever record now stands in it.
-            if (state.selectedPath.isNotEmpty() && ! (rowValid && sameText (filteredFiles[(size_t) previous].fullPath, state.selectedPath)))
-            {
-                if (const auto row = rowOfSelectedFile (filteredFiles, state.selectedPath, previous); row >= 0)
-                {
-                    outcome.selectedFileIndex = row;
-                    outcome.selectRowSilently = true;
-                    return outcome;
-                }
-            }
-
-            if (rowValid)
-            {
-                outcome.selectedFileIndex = previous;
+                outcome.selectedFileIndex = displacedRow;
+                outcome.selectRowSilently = true;
                 return outcome;
             }
         }
 
-        const auto& target = state.playerLoadedPath.isNotEmpty() ? state.playerLoadedPath
-                                                                 : state.pendingSelectedPath;
-        int row = 0;
-        if (target.isNotEmpty())
+        // The selected file keeps the selection wherever the run moved it; only once it has
+        // left the list does the row number stay, whichever record now stands in it.
+        if (state.selectedPath.isNotEmpty() && ! (rowValid && sameText (filteredFiles[(size_t) previous].fullPath, state.selectedPath)))
         {
-            for (int i = 0; i < count; ++i)
+            if (const auto row = rowOfSelectedFile (filteredFiles, state.selectedPath, previous); row >= 0)
             {
-                if (sameText (filteredFiles[(size_t) i].fullPath, target))
-                {
-                    row = i;
-                    break;
-                }
+                outcome.selectedFileIndex = row;
+                outcome.selectRowSilently = true;
+                return outcome;
             }
         }
 
-        outcome.selectedFileIndex = row;
-        outcome.selectRowSilently = true;
-
-        if (target == state.pendingSelectedPath && sameText (filteredFiles[(size_t) row].fullPath, target))
-            outcome.pendingSelectedPath = {};
-
-        if (state.playerLoadedPath.isNotEmpty())
-            outcome.followUp = FilterFollowUp::adoptPlayerSequence;
-        else if (! state.fileLoaded)
-            outcome.followUp = FilterFollowUp::loadSelectedFile;
-
-        return outcome;
+        if (rowValid)
+        {
+            outcome.selectedFileIndex = previous;
+            return outcome;
+        }
     }
-} // namespace
+
+    const auto& target = state.playerLoadedPath.isNotEmpty() ? state.playerLoadedPath
+                                                             : state.pendingSelectedPath;
+    int row = 0;
+    if (target.isNotEmpty())
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (sameText (filteredFiles[(size_t) i].fullPath, target))
+            {
+                row = i;
+                break;
+            }
+        }
+    }
+
+    outcome.selectedFileIndex = row;
+    outcome.selectRowSilently = true;
+
+    if (target == state.pendingSelectedPath && sameText (filteredFiles[(size_t) row].fullPath, target))
+        outcome.pendingSelectedPath = {};
+
+    if (state.playerLoadedPath.isNotEmpty())
+        outcome.followUp = FilterFollowUp::adoptPlayerSequence;
+    else if (! state.fileLoaded)
+        outcome.followUp = FilterFollowUp::loadSelectedFile;
+
+    return outcome;
+}
 
 SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
                                    const SelectionState& state,

@@ -127,7 +127,7 @@ bool recordPassesFilters (const MIDIFileInfo& record,
 /** Picks the row to select in a freshly filtered list and what the editor does next.
     displacedRow: the first row that holds state.displacedPath when the caller already knows
     it (-1: none); by default the list is looked through. */
-static constexpr int displacedRowUnknown = -2;
+constexpr int displacedRowUnknown = -2;
 SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
                                    const SelectionState& state,
                                    int displacedRow = displacedRowUnknown);
