@@ -194,6 +194,28 @@ namespace
         }
     }
 
+    // The previewed file a run moved the selection off, looked for after every run while it
+    // is away: 0 absent by the caller's path index, 1 absent by a look through the list's
+    // text, 2 back at the far end, its row from the index.
+    void BM_RestoreSelectionWithThePreviewedFileAway (benchmark::State& state)
+    {
+        const auto& files = catalogue();
+        const auto which = state.range (0);
+        SelectionState selection;
+        selection.selectedFileIndex = 50000;
+        selection.selectedPath = files[50000].fullPath;
+        selection.playerLoadedPath = which == 2 ? files[99999].fullPath : juce::String ("/home/u/Packs/Deep House MIDI/Sub 3/gone.mid");
+        selection.displacedPath = selection.playerLoadedPath;
+        const int row = which == 0 ? -1 : which == 1 ? displacedRowUnknown
+                                                     : 99999;
+
+        for (auto _ : state)
+        {
+            auto outcome = restoreSelection (files, selection, row);
+            benchmark::DoNotOptimize (outcome);
+        }
+    }
+
     void BM_RebuildBothFilterMenus (benchmark::State& state)
     {
         const auto& files = catalogue();
@@ -233,6 +255,7 @@ BENCHMARK (BM_FilterEveryFileToSlowReader)->Unit (benchmark::kMillisecond)->UseR
 BENCHMARK (BM_FilterLibrarySearchKeyAndTag)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_SortFiles)->Arg (SortIds::scale)->Arg (SortIds::duration)->Arg (SortIds::name)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RestoreSelectionOfAMovedFile)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_RestoreSelectionWithThePreviewedFileAway)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (BM_DiagnosticLinesAlone)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RebuildBothFilterMenus)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RebuildKeyFilterMenu)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -38,9 +38,20 @@ FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileL
     if (juce::isPositiveAndBelow (selectedFileIndex, (int) filteredFiles.size()))
         selection.selectedPath = filteredFiles[(size_t) selectedFileIndex].fullPath;
 
+    // Found through the path index, so a previewed file that stays out of the list costs
+    // no look through it on every run; paths held twice leave it to the list's text.
+    if (displacedPreviewPath.isNotEmpty() && displacedPreviewPath == selection.playerLoadedPath)
+    {
+        selection.displacedPath = displacedPreviewPath;
+        const auto position = findRecord (displacedPreviewPath);
+        if (! hasDuplicatePaths)
+            selection.displacedPosition = position;
+    }
+
     auto outcome = filter.run (allFiles, libraries, recentlyPlayed, ownSettings, selection, changeLog, filteredFiles);
     selectedFileIndex = outcome.selection.selectedFileIndex;
     pendingSelectedPath = outcome.selection.pendingSelectedPath;
+    displacedPreviewPath = outcome.selection.displacedPath;
     return outcome;
 }
 

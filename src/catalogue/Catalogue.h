@@ -166,10 +166,11 @@ public:
 
     void sortFiles (int sortId, bool ascending);
 
-    /** Rebuilds filteredFiles and restores the selection (selectedFileIndex and
-        pendingSelectedPath updated here). settings.selectedLibraryIndex is ignored: the
-        catalogue's own is used. The outcome's filteredFiles is left empty (the records are
-        in the member); apply its countText and selection. */
+    /** Rebuilds filteredFiles and restores the selection (selectedFileIndex,
+        pendingSelectedPath and displacedPreviewPath updated here).
+        settings.selectedLibraryIndex is ignored: the catalogue's own is used. The outcome's
+        filteredFiles is left empty (the records are in the member); apply its countText and
+        selection. */
     FilterOutcome filterFiles (const FilterSettings& settings, bool fileLoaded);
 
     /** The key and tag filter boxes' contents; shownText is the box's current text. Takes
@@ -208,6 +209,10 @@ public:
     int selectedLibraryIndex = 0;
     int selectedFileIndex = -1;
     juce::String pendingSelectedPath;
+    /** The previewed file that a filter run moved the selection off because the file left
+        the list; the run that lists it again selects it again. Whoever selects a row for
+        the user (or starts a preview) empties it. */
+    juce::String displacedPreviewPath;
     juce::String pendingKeyFilter, pendingTagFilter;
     std::deque<QueuedAnalysis> analysisQueue;
     /** Positions in libraries waiting for a walk, first in first out, never twice. */

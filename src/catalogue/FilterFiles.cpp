@@ -336,8 +336,10 @@ namespace
     }
 } // namespace
 
-SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
-                                   const SelectionState& state)
+static SelectionOutcome chooseRow (const std::vector<MIDIFileInfo>& filteredFiles,
+                                   const SelectionState& state,
+                                   bool displacedActive,
+                                   int displacedRow)
 {
     SelectionOutcome outcome;
     outcome.pendingSelectedPath = state.pendingSelectedPath;
@@ -350,6 +352,23 @@ SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFile
     {
         const auto previous = state.selectedFileIndex;
         const bool rowValid = previous >= 0 && previous < count;
+
+        // The previewed file is back in the list, and nobody chose another row while it
+        // was gone: it takes the selection back from the row the runs gave it.
+        if (displacedActive)
+        {
+            // A row from the caller that does not hold the file is not trusted.
+            if (displacedRow >= count || (displacedRow >= 0 && ! sameText (filteredFiles[(size_t) displacedRow].fullPath, state.displacedPath)))
+                displacedRow = displacedRowUnknown;
+            if (displacedRow == displacedRowUnknown)
+                displacedRow = rowOfSelectedFile (filteredFiles, state.displacedPath, previous);
+            if (displacedRow >= 0)
+            {
+                outcome.selectedFileIndex = displacedRow;
+                outcome.selectRowSilently = true;
+                return outcome;
+            }
+        }
 
         // The selected file keeps the selection wherever the run moved it; only once it has
         // left the list does the row number stay, whichever record now stands in it.
@@ -399,6 +418,25 @@ SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFile
     return outcome;
 }
 
+SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
+                                   const SelectionState& state,
+                                   int displacedRow)
+{
+    const auto& previewed = state.playerLoadedPath;
+    const bool displacedActive = previewed.isNotEmpty() && state.displacedPath.isNotEmpty() && sameText (state.displacedPath, previewed);
+    auto outcome = chooseRow (filteredFiles, state, displacedActive, displacedRow);
+
+    // Remembered while the selection stays off the previewed file only because the file is
+    // not listed: from the run that moved it off, until the file is selected again (or
+    // someone picks a row, which the editor reports by emptying it).
+    const auto row = outcome.selectedFileIndex;
+    const bool onPreviewed = row >= 0 && sameText (filteredFiles[(size_t) row].fullPath, previewed);
+    const bool movedOff = previewed.isNotEmpty() && state.selectedPath.isNotEmpty() && sameText (state.selectedPath, previewed);
+    if (previewed.isNotEmpty() && ! onPreviewed && (displacedActive || movedOff))
+        outcome.displacedPath = previewed;
+    return outcome;
+}
+
 FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
                            const std::vector<Library>& libraries,
                            const std::vector<juce::String>& recentlyPlayed,
@@ -412,6 +450,8 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
     // Runs mostly list the records the previous run listed: assigning over the old copies
     // mostly swaps a string for itself, where clearing first would free and rebuild all.
     size_t listed = 0;
+    const auto displacedPosition = selection.displacedPosition;
+    int displacedRow = displacedPosition == SelectionState::unknownPosition ? displacedRowUnknown : -1;
     for (size_t i = 0; i < allFiles.size(); ++i)
     {
         if (i % recordsWarmedAtOnce == 0)
@@ -420,6 +460,8 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
         if (! filter.passes (record))
             continue;
 
+        if (displacedPosition >= 0 && i == (size_t) displacedPosition)
+            displacedRow = (int) listed;
         lines.add (record);
         if (listed < filteredFiles.size())
             assignRecord (filteredFiles[listed], record);
@@ -432,7 +474,7 @@ FilterOutcome filterFiles (const std::vector<MIDIFileInfo>& allFiles,
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());
-    outcome.selection = restoreSelection (filteredFiles, selection);
+    outcome.selection = restoreSelection (filteredFiles, selection, displacedRow);
     return outcome;
 }
 

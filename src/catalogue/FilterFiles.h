@@ -40,6 +40,14 @@ struct SelectionState
     /** The full path of the record that stood in the selected row; empty for none. The
         row that holds it in the new list is selected, wherever the run moved it. */
     juce::String selectedPath;
+    /** The previewed file that an earlier run moved the selection off, because it had left
+        the list, while nobody chose a row since; empty for none. Used only while it is
+        still playerLoadedPath. */
+    juce::String displacedPath;
+    /** Where the caller's path index has displacedPath in allFiles (its first record), -1
+        when no record has it; with unknownPosition the new list is looked through. */
+    static constexpr int unknownPosition = -2;
+    int displacedPosition = unknownPosition;
 };
 
 /** What the editor does after a filter run, besides showing the list. */
@@ -61,6 +69,8 @@ struct SelectionOutcome
         selected row number stays. Either way the drag button takes that row's full path. */
     bool selectRowSilently = false;
     juce::String pendingSelectedPath;
+    /** SelectionState::displacedPath for the next run. */
+    juce::String displacedPath;
     FilterFollowUp followUp = FilterFollowUp::none;
 };
 
@@ -114,9 +124,13 @@ bool recordPassesFilters (const MIDIFileInfo& record,
                           const std::vector<juce::String>& recentlyPlayed,
                           const FilterSettings& settings);
 
-/** Picks the row to select in a freshly filtered list and what the editor does next. */
+/** Picks the row to select in a freshly filtered list and what the editor does next.
+    displacedRow: the first row that holds state.displacedPath when the caller already knows
+    it (-1: none); by default the list is looked through. */
+constexpr int displacedRowUnknown = -2;
 SelectionOutcome restoreSelection (const std::vector<MIDIFileInfo>& filteredFiles,
-                                   const SelectionState& state);
+                                   const SelectionState& state,
+                                   int displacedRow = displacedRowUnknown);
 
 /** One filter run: the listed records (each written to standard error as a
     "[FILTER DEBUG] Included: " line), the count text, and the restored selection. */

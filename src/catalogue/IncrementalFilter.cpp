@@ -72,8 +72,19 @@ FilterOutcome IncrementalFilter::run (const std::vector<MIDIFileInfo>& allFiles,
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());
-    outcome.selection = restoreSelection (filteredFiles, selection);
+    outcome.selection = restoreSelection (filteredFiles, selection, rowOfPosition (selection.displacedPosition));
     return outcome;
+}
+
+int IncrementalFilter::rowOfPosition (int position) const
+{
+    if (position == SelectionState::unknownPosition)
+        return displacedRowUnknown;
+    if (position < 0)
+        return -1;
+
+    const auto found = std::lower_bound (listedPositions.begin(), listedPositions.end(), (size_t) position);
+    return found != listedPositions.end() && *found == (size_t) position ? (int) (found - listedPositions.begin()) : -1;
 }
 
 void IncrementalFilter::runFully (const std::vector<MIDIFileInfo>& allFiles, const RecordFilter& filter, std::vector<MIDIFileInfo>& filteredFiles)

@@ -53,6 +53,9 @@ private:
                        const std::vector<std::pair<size_t, bool>>& membership,
                        std::vector<MIDIFileInfo>& filteredFiles);
     void refreshLine (size_t row, const MIDIFileInfo& record);
+    /** The listed row of the record at this position of allFiles, -1 when it is not
+        listed; unknownPosition gives displacedRowUnknown. */
+    int rowOfPosition (int position) const;
     void appendRow (const MIDIFileInfo& record, size_t position);
 
     RecordChangeLog::Reader reader;

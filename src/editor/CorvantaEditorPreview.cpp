@@ -17,8 +17,11 @@ void CorvantaEditor::selectAndPreview (int row)
         selectRowSilently (row);
     fileList->scrollToEnsureRowIsOnscreen (row);
 
+    // A row chosen here is kept: no later filter run hands the selection back to the file
+    // that was previewed before.
     const auto record = catalogue.filteredFiles[(size_t) row];
     catalogue.selectedFileIndex = row;
+    catalogue.displacedPreviewPath = {};
     dragToDAWButton.filePath = record.fullPath;
 
     catalogue.addToRecentlyPlayed (record.fullPath);

@@ -319,12 +319,19 @@ namespace
         EXPECT_EQ (outcome.selection.pendingSelectedPath, state.pendingSelectedPath);
     }
 
-    TEST (FilterFiles, SelectionRestore)
+    /** Rows "/a.mid", "/b.mid", "/c.mid". */
+    std::vector<MIDIFileInfo> threeFiles()
     {
         std::vector<MIDIFileInfo> list (3);
         list[0].fullPath = "/a.mid";
         list[1].fullPath = "/b.mid";
         list[2].fullPath = "/c.mid";
+        return list;
+    }
+
+    TEST (FilterFiles, SelectionRestore)
+    {
+        const auto list = threeFiles();
 
         struct Case
         {
@@ -363,6 +370,91 @@ namespace
             EXPECT_EQ (outcome.pendingSelectedPath, c.pendingAfter) << c.what;
             EXPECT_EQ (outcome.followUp, c.followUp) << c.what;
         }
+    }
+
+    // The previewed file that a run moved the selection off is remembered while it stays out
+    // of the list and the selection stays the runs' own, and takes the selection back when
+    // it is listed again.
+    TEST (FilterFiles, ThePreviewedFileTakesBackTheSelectionItWasMovedOff)
+    {
+        const auto list = threeFiles();
+
+        struct Case
+        {
+            const char* what;
+            SelectionState state;
+            int displacedRow;
+            int row;
+            bool select;
+            FilterFollowUp followUp;
+            const char* displacedAfter;
+        };
+        using F = FilterFollowUp;
+        constexpr int unknown = displacedRowUnknown;
+        const Case cases[] = {
+            { "previewed file left, its row number kept: remembered", { 1, "", "/gone.mid", true, "/gone.mid" }, unknown, 1, false, F::none, "/gone.mid" },
+            { "previewed file left, list shorter: row 0, remembered", { 5, "", "/gone.mid", true, "/gone.mid" }, unknown, 0, true, F::adoptPlayerSequence, "/gone.mid" },
+            { "still away: the runs' row stays, still remembered", { 2, "", "/gone.mid", true, "/c.mid", "/gone.mid" }, unknown, 2, false, F::none, "/gone.mid" },
+            { "still away by the caller's lookup", { 2, "", "/gone.mid", true, "/c.mid", "/gone.mid" }, -1, 2, false, F::none, "/gone.mid" },
+            { "listed again: selected again, nothing loaded", { 2, "", "/b.mid", true, "/c.mid", "/b.mid" }, unknown, 1, true, F::none, "" },
+            { "listed again, row from the caller's lookup", { 2, "", "/b.mid", true, "/c.mid", "/b.mid" }, 1, 1, true, F::none, "" },
+            { "a lookup naming another row is not trusted", { 2, "", "/b.mid", true, "/c.mid", "/b.mid" }, 0, 1, true, F::none, "" },
+            { "a lookup past the list is not trusted", { 2, "", "/b.mid", true, "/c.mid", "/b.mid" }, 9, 1, true, F::none, "" },
+            { "another file previewed since: forgotten", { 2, "", "/a.mid", true, "/c.mid", "/b.mid" }, unknown, 2, false, F::none, "" },
+            { "the selection was elsewhere when it left: nothing remembered", { 1, "", "/gone.mid", true, "/left-too.mid" }, unknown, 1, false, F::none, "" },
+            { "no player file: nothing remembered", { 1, "", "", true, "/gone.mid", "/gone.mid" }, unknown, 1, false, F::none, "" },
+            { "a pending path waits: the player's file is looked for as before", { 0, "/c.mid", "/b.mid", true, "/a.mid", "/b.mid" }, unknown, 1, true, F::adoptPlayerSequence, "" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const auto outcome = restoreSelection (list, c.state, c.displacedRow);
+            EXPECT_EQ (outcome.selectedFileIndex, c.row);
+            EXPECT_EQ (outcome.selectRowSilently, c.select);
+            EXPECT_EQ (outcome.followUp, c.followUp);
+            EXPECT_EQ (outcome.displacedPath, c.displacedAfter);
+        }
+
+        // An empty list selects nothing and forgets nothing.
+        const std::vector<MIDIFileInfo> none;
+        EXPECT_EQ (restoreSelection (none, { 1, "", "/b.mid", true, "/b.mid" }).displacedPath, "/b.mid");
+        EXPECT_EQ (restoreSelection (none, { -1, "", "/b.mid", true, "", "/b.mid" }).displacedPath, "/b.mid");
+        EXPECT_EQ (restoreSelection (none, { 1, "", "/b.mid", true, "/a.mid" }).displacedPath, "");
+    }
+
+    // A full run finds the remembered file's row from its position in allFiles, as the
+    // caller's path index gives it, without reading the listed paths.
+    TEST (FilterFiles, RunFindsTheRememberedFileByItsPosition)
+    {
+        const SmallCatalogue catalogue;
+        test::captureDiagnosticLines();
+        const auto all = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), {});
+        ASSERT_GE (all.filteredFiles.size(), 3u);
+        const auto& path = all.filteredFiles[2].fullPath;
+        int position = -1;
+        for (size_t i = 0; i < catalogue.files.size(); ++i)
+            if (catalogue.files[i].fullPath == path)
+                position = (int) i;
+
+        for (const auto known : { true, false })
+        {
+            SelectionState state { 0, "", path, true, all.filteredFiles[0].fullPath, path };
+            if (known)
+                state.displacedPosition = position;
+            const auto outcome = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), state);
+            EXPECT_EQ (outcome.selection.selectedFileIndex, 2) << (known ? "by position" : "by text");
+            EXPECT_TRUE (outcome.selection.selectRowSilently);
+            EXPECT_TRUE (outcome.selection.displacedPath.isEmpty());
+
+            state.displacedPosition = known ? -1 : SelectionState::unknownPosition;
+            state.displacedPath = "/elsewhere.mid";
+            state.playerLoadedPath = state.displacedPath;
+            const auto away = filterFiles (catalogue.files, catalogue.libraries, {}, view (0), state);
+            EXPECT_EQ (away.selection.selectedFileIndex, 0);
+            EXPECT_EQ (away.selection.displacedPath, "/elsewhere.mid");
+        }
+        test::capturedDiagnosticLines();
     }
 
     // A file listed twice (two records of one path): the row holding a copy of the selected

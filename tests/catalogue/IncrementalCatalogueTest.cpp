@@ -3,6 +3,7 @@
 
 #include "catalogue/FilterMenus.h"
 
+#include <algorithm>
 #include <random>
 
 namespace corvanta
@@ -125,6 +126,9 @@ namespace
             before.fileLoaded = host.fileLoaded;
             if (juce::isPositiveAndBelow (catalogue->selectedFileIndex, (int) catalogue->filteredFiles.size()))
                 before.selectedPath = catalogue->filteredFiles[(size_t) catalogue->selectedFileIndex].fullPath;
+            // Looked for by its text here, through the path index there.
+            if (catalogue->displacedPreviewPath == host.loadedPath)
+                before.displacedPath = catalogue->displacedPreviewPath;
 
             test::captureDiagnosticLines();
             const auto expected = filterFiles (catalogue->allFiles, catalogue->libraries, catalogue->recentlyPlayed, full, before);
@@ -143,6 +147,8 @@ namespace
             EXPECT_EQ (outcome.selection.selectRowSilently, expected.selection.selectRowSilently);
             EXPECT_EQ (outcome.selection.pendingSelectedPath, expected.selection.pendingSelectedPath);
             EXPECT_EQ (outcome.selection.followUp, expected.selection.followUp);
+            EXPECT_EQ (outcome.selection.displacedPath, expected.selection.displacedPath);
+            EXPECT_EQ (catalogue->displacedPreviewPath, expected.selection.displacedPath);
             ASSERT_TRUE (lines == expectedLines);
         }
 
@@ -174,6 +180,10 @@ namespace
             for (int i = 0; i < 200; ++i)
                 catalogue->allFiles.push_back (random.record());
             catalogue->pendingSelectedPath = catalogue->allFiles[150].fullPath;
+            // Appended records bypass the catalogue's path index: previews pick from these.
+            std::vector<juce::String> indexedPaths;
+            for (const auto& record : catalogue->allFiles)
+                indexedPaths.push_back (record.fullPath);
 
             expectMenusLikeFullOnes ("All Keys", "All Tags", "start");
             FilterSettings settings;
@@ -182,7 +192,7 @@ namespace
             for (int step = 0; step < 300 && ! HasFatalFailure(); ++step)
             {
                 const char* what = "";
-                switch (random.pick (9))
+                switch (random.pick (10))
                 {
                     case 0:
                     case 1:
@@ -222,6 +232,21 @@ namespace
                         what = "a library enabled or disabled";
                         auto& library = catalogue->libraries[(size_t) random.pick (3)];
                         library.enabled = ! library.enabled;
+                        break;
+                    }
+                    case 8:
+                    {
+                        what = "a listed file previewed";
+                        const auto& path = indexedPaths[(size_t) random.pick ((int) indexedPaths.size())];
+                        const auto& rows = catalogue->filteredFiles;
+                        const auto row = std::find_if (rows.begin(), rows.end(), [&path] (const MIDIFileInfo& r)
+                                                       { return r.fullPath == path; });
+                        if (row == rows.end())
+                            break;
+                        catalogue->selectedFileIndex = (int) (row - rows.begin());
+                        catalogue->displacedPreviewPath = {};
+                        host.loadedPath = path;
+                        host.fileLoaded = true;
                         break;
                     }
                     default:

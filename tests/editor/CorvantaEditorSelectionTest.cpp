@@ -12,6 +12,27 @@ namespace corvanta::test
 namespace
 {
     const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+    // On the file name, left of any tag pill.
+    const juce::Point<int> onTheName { 180, 16 };
+
+    /** The list shows one row selected, in view, and the drag button and both stores
+        written at the quit name that row's file. Closes the editor. */
+    void expectOneSelectedFileEverywhere (EditorHarness& h, const juce::String& expected)
+    {
+        auto& editor = *h.editor;
+        const int row = editor.catalogue.selectedFileIndex;
+        ASSERT_TRUE (juce::isPositiveAndBelow (row, h.rows()));
+        EXPECT_EQ (h.pathOfRow (row), expected);
+        EXPECT_EQ (editor.fileList->getNumSelectedRows(), 1);
+        EXPECT_EQ (editor.fileList->getSelectedRow(), row);
+        EXPECT_NE (rowComponentOf (*editor.fileList, row), nullptr) << "row " << row << " is scrolled out of view";
+        EXPECT_EQ (editor.dragToDAWButton.filePath, expected);
+
+        h.close();
+        const auto stores = h.home.storeFolder();
+        EXPECT_EQ (juce::JSON::parse (stores.getChildFile ("uistate.json"))["selectedFilePath"].toString(), expected);
+        EXPECT_EQ (juce::JSON::parse (stores.getChildFile ("libraries.json"))["selectedFilePath"].toString(), expected);
+    }
 
     /** Five files A1..E5, listed by name, with D4 clicked and playing. */
     class PlayingD4
@@ -57,23 +78,7 @@ namespace
             return juce::isPositiveAndBelow (row, h.rows()) ? h.pathOfRow (row) : juce::String();
         }
 
-        /** The list shows one row selected, in view, and the drag button and both stores
-            written at the quit name that row's file. */
-        void expectOneSelectedFileEverywhere (const juce::String& expected)
-        {
-            const int row = editor->catalogue.selectedFileIndex;
-            ASSERT_TRUE (juce::isPositiveAndBelow (row, h.rows()));
-            EXPECT_EQ (h.pathOfRow (row), expected);
-            EXPECT_EQ (editor->fileList->getNumSelectedRows(), 1);
-            EXPECT_EQ (editor->fileList->getSelectedRow(), row);
-            EXPECT_NE (rowComponentOf (*editor->fileList, row), nullptr) << "row " << row << " is scrolled out of view";
-            EXPECT_EQ (editor->dragToDAWButton.filePath, expected);
-
-            h.close();
-            const auto stores = h.home.storeFolder();
-            EXPECT_EQ (juce::JSON::parse (stores.getChildFile ("uistate.json"))["selectedFilePath"].toString(), expected);
-            EXPECT_EQ (juce::JSON::parse (stores.getChildFile ("libraries.json"))["selectedFilePath"].toString(), expected);
-        }
+        void expectOneSelectedFileEverywhere (const juce::String& expected) { test::expectOneSelectedFileEverywhere (h, expected); }
 
         EditorHarness h;
         CorvantaEditor* editor = nullptr;
@@ -87,6 +92,123 @@ namespace
             names.add (record.fileName);
         return names;
     }
+
+    /** Forty fillers listed before "Bravo piano.mid", then files that a search, a key, a tag
+        or the favourites view keep while Bravo is hidden; Bravo clicked and playing, far
+        enough down that its return has to scroll the list. */
+    class PlayingBravo
+    {
+    public:
+        PlayingBravo()
+        {
+            for (int i = 0; i < 40; ++i)
+                h.addFile ("Alpha " + juce::String (i).paddedLeft ('0', 2) + ".mid");
+            for (auto name : { "Bravo piano.mid", "Charlie pad Am.mid", "drums loop Am.mid" })
+                h.addFile (name);
+            h.writeStores();
+            editor = &h.open();
+            editor->sortCombo.itemPicked (SortIds::name);
+            EditorHarness::pump (20);
+
+            bravo = h.libraryFolder.getChildFile ("Bravo piano.mid").getFullPathName();
+            const auto row = rowOf (bravo);
+            editor->fileList->scrollToEnsureRowIsOnscreen (row);
+            EditorHarness::pump (20);
+            clickRow (*editor->fileList, row, onTheName, leftButton);
+            editor->playButton.triggerClick();
+            EditorHarness::pump (20);
+        }
+
+        int rowOf (const juce::String& path) const
+        {
+            for (int i = 0; i < h.rows(); ++i)
+                if (h.pathOfRow (i) == path)
+                    return i;
+            return -1;
+        }
+
+        juce::String pathOf (const char* fileName) const { return h.libraryFolder.getChildFile (fileName).getFullPathName(); }
+
+        juce::String selectedPath() const
+        {
+            const int row = editor->catalogue.selectedFileIndex;
+            return juce::isPositiveAndBelow (row, h.rows()) ? h.pathOfRow (row) : juce::String();
+        }
+
+        /** Picks the filter box's item that reads the name before its count. */
+        static void pick (juce::ComboBox& box, const juce::String& name)
+        {
+            for (int i = 0; i < box.getNumItems(); ++i)
+                if (box.getItemText (i).upToLastOccurrenceOf (" (", false, false) == name)
+                {
+                    box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
+                    return;
+                }
+            ADD_FAILURE() << "no item " << name << " in the box";
+        }
+
+        void setFavourites (std::initializer_list<const char*> fileNames)
+        {
+            auto& catalogue = editor->catalogue;
+            for (auto fileName : fileNames)
+            {
+                const auto position = catalogue.findRecord (pathOf (fileName));
+                ASSERT_GE (position, 0) << fileName;
+                catalogue.allFiles[(size_t) position].favorite = true;
+                catalogue.recordChanged ((size_t) position);
+            }
+        }
+
+        EditorHarness h;
+        CorvantaEditor* editor = nullptr;
+        juce::String bravo;
+    };
+
+    /** One way of hiding the playing file and one of showing it again. */
+    struct HideAndShow
+    {
+        const char* what;
+        std::function<void (PlayingBravo&)> hide, show;
+    };
+
+    const HideAndShow hideAndShowCases[] {
+        { "a search",
+          [] (PlayingBravo& t)
+          { t.editor->searchBox.setText ("drums", true); },
+          [] (PlayingBravo& t)
+          { t.editor->searchBox.setText ("", true); } },
+        { "a key filter",
+          [] (PlayingBravo& t)
+          { PlayingBravo::pick (t.editor->keyFilterCombo, "A Minor"); },
+          [] (PlayingBravo& t)
+          { t.editor->keyFilterCombo.setSelectedId (1, juce::sendNotificationSync); } },
+        { "a tag filter",
+          [] (PlayingBravo& t)
+          { PlayingBravo::pick (t.editor->tagFilterCombo, "Pad"); },
+          [] (PlayingBravo& t)
+          { t.editor->tagFilterCombo.setSelectedId (1, juce::sendNotificationSync); } },
+        { "the favourites view",
+          [] (PlayingBravo& t)
+          {
+              t.setFavourites ({ "Charlie pad Am.mid", "drums loop Am.mid" });
+              t.editor->selectLibraryView (1);
+          },
+          [] (PlayingBravo& t)
+          { t.editor->selectLibraryView (0); } },
+        { "a search, then another that hides the row it moved to, then none",
+          [] (PlayingBravo& t)
+          {
+              t.editor->searchBox.setText ("pad", true);
+              EditorHarness::pump (20);
+              t.editor->searchBox.setText ("drums", true);
+              EditorHarness::pump (20);
+              t.editor->searchBox.setText ("nothing like it", true);
+              EditorHarness::pump (20);
+              t.editor->searchBox.setText ("drums", true);
+          },
+          [] (PlayingBravo& t)
+          { t.editor->searchBox.setText ("", true); } },
+    };
 } // namespace
 
 // Every kind of filter run that moves the playing file's row: the selection moves with it,
@@ -199,6 +321,93 @@ TEST (CorvantaEditorSelection, ASelectedFileThatLeftTheListLeavesItsRowNumber)
         EXPECT_EQ (t.h.player->loadedFilePath, t.d4);
         EXPECT_TRUE (t.editor->isPlaying);
         t.expectOneSelectedFileEverywhere (expected);
+    }
+}
+
+// The playing file hidden by a filter run and listed again by a later one: the selection the
+// run moved off it comes back, silently, in view, for the drag button and both stores.
+TEST (CorvantaEditorSelection, ThePlayingFileTakesTheSelectionBackWhenListedAgain)
+{
+    for (const auto& c : hideAndShowCases)
+    {
+        SCOPED_TRACE (c.what);
+        PlayingBravo t;
+        ASSERT_EQ (t.selectedPath(), t.bravo);
+        ASSERT_EQ (t.h.player->loadedFilePath, t.bravo);
+        const auto previews = t.editor->catalogue.recentlyPlayed.size();
+
+        c.hide (t);
+        EditorHarness::pump (50);
+        ASSERT_EQ (t.rowOf (t.bravo), -1) << listedNames (*t.editor).joinIntoString (" | ");
+        ASSERT_GT (t.h.rows(), 0);
+        EXPECT_NE (t.selectedPath(), t.bravo);
+        EXPECT_EQ (t.editor->dragToDAWButton.filePath, t.selectedPath());
+
+        c.show (t);
+        EditorHarness::pump (50);
+
+        EXPECT_EQ (t.editor->catalogue.selectedFileIndex, t.rowOf (t.bravo));
+        EXPECT_EQ (t.h.player->loadedFilePath, t.bravo);
+        EXPECT_TRUE (t.editor->isPlaying);
+        EXPECT_TRUE (t.h.player->isPlaying);
+        EXPECT_EQ (t.editor->catalogue.recentlyPlayed.size(), previews) << "no new preview";
+        expectOneSelectedFileEverywhere (t.h, t.bravo);
+    }
+}
+
+// A row picked while the playing file was hidden is the user's: listing the playing file
+// again leaves the selection where they put it, also when their file could not be read and
+// the player kept the old one.
+TEST (CorvantaEditorSelection, ARowPickedWhileThePlayingFileWasHiddenIsKept)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (PlayingBravo&)> pickRow;
+        const char* picked;
+        bool playerKeepsBravo;
+    };
+    const Case cases[] {
+        { "a click on another row", [] (PlayingBravo& t)
+          { clickRow (*t.editor->fileList, 1, onTheName, leftButton); },
+          "drums loop Am.mid",
+          false },
+        { "the down arrow", [] (PlayingBravo& t)
+          { t.editor->keyPressed (juce::KeyPress (juce::KeyPress::downKey)); },
+          "drums loop Am.mid",
+          false },
+        { "a click on the row the filter chose", [] (PlayingBravo& t)
+          { clickRow (*t.editor->fileList, 0, onTheName, leftButton); },
+          "Charlie pad Am.mid",
+          false },
+        { "a click on a file gone from the disk", [] (PlayingBravo& t)
+          {
+              ASSERT_TRUE (juce::File (t.pathOf ("drums loop Am.mid")).deleteFile());
+              clickRow (*t.editor->fileList, 1, onTheName, leftButton);
+          },
+          "drums loop Am.mid",
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PlayingBravo t;
+        t.editor->searchBox.setText ("am.mid", true);
+        EditorHarness::pump (50);
+        ASSERT_EQ (listedNames (*t.editor), juce::StringArray ({ "Charlie pad Am.mid", "drums loop Am.mid" }));
+        ASSERT_EQ (t.editor->catalogue.selectedFileIndex, 0);
+
+        c.pickRow (t);
+        EditorHarness::pump (50);
+        const auto picked = t.pathOf (c.picked);
+        ASSERT_EQ (t.selectedPath(), picked);
+        ASSERT_EQ (t.h.player->loadedFilePath, c.playerKeepsBravo ? t.bravo : picked);
+
+        t.editor->searchBox.setText ("", true);
+        EditorHarness::pump (50);
+        EXPECT_EQ (t.rowOf (t.bravo), 40);
+        expectOneSelectedFileEverywhere (t.h, picked);
     }
 }
 
