@@ -37,7 +37,10 @@ namespace
 } // namespace
 
 MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
-    : juce::DocumentWindow (name, juce::Colour (backgroundColour), juce::DocumentWindow::allButtons, true)
+    // Added to the desktop only once it has its title bar, size and resizability: JUCE 7 brings
+    // a window on the desktop to the front whenever its title bar or resizability changes, and
+    // on Linux that maps it, empty and at its first size, while the browser is built.
+    : juce::DocumentWindow (name, juce::Colour (backgroundColour), juce::DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
 
@@ -83,6 +86,7 @@ MainWindow::MainWindow (const juce::String& name, PlayerFactory makePlayer)
     setContentOwned (contentHolder.release(), true);
 
     setResizable (true, true);
+    addToDesktop();
 
     // Without any display (no X server) JUCE has no screen to centre on and would crash.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)

@@ -26,7 +26,7 @@ juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juc
     if (windowSize.has_value())
         dialog->centreWithSize (windowSize->x, windowSize->y);
     if (! useNativeTitleBar)
-        FixedWindowSize::keep (*dialog);
+        FixedWindowSize::keep (*dialog, windowSize.value_or (juce::Point<int> (dialog->getWidth(), dialog->getHeight())));
     dialog->enterModalState (true, nullptr, true);
     return dialog;
 }

@@ -1,4 +1,7 @@
 #include "platform/MenuBarWithEmptyMenus.h"
+#include "platform/WrittenForJuce.h"
+
+CORVANTA_WRITTEN_FOR_JUCE_7_0_5 ("MenuBarWithEmptyMenus (one child of the framework's menu bar per title)");
 
 namespace corvanta
 {

@@ -1,4 +1,5 @@
 #include "platform/XErrorLogging.h"
+#include "platform/WrittenForJuce.h"
 
 #include <X11/Xlib.h>
 
@@ -6,6 +7,8 @@
 #include <cstdio>
 
 #include <dlfcn.h>
+
+CORVANTA_WRITTEN_FOR_JUCE_7_0_5 ("XErrorLogging (the libX11 JUCE loads, and the handler it installs)");
 
 namespace corvanta::XErrorLogging
 {

@@ -52,7 +52,7 @@ done
 export DISPLAY=$display
 
 status=0
-"$tests" --gtest_filter='MainWindow*:CorvantaStandaloneApp*' || status=1
+"$tests" --gtest_filter='MainWindow*:CorvantaStandaloneApp*:QueuedXEvents*:FixedWindowSize*' || status=1
 
 # The program runs for a few seconds in a home of its own; it must still be running.
 if [ -n "$app" ]; then

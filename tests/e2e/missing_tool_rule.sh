@@ -25,7 +25,7 @@ check() # SCRIPT EXPECTED_STATUS EXPECTED_WORD [VARIABLE=VALUE...]
         status=1
     fi
 }
-for script in corvanta_e2e.sh corvanta_drag_e2e.sh corvanta_menu_leftovers_e2e.sh; do
+for script in corvanta_e2e.sh corvanta_drag_e2e.sh corvanta_menu_leftovers_e2e.sh corvanta_first_window_e2e.sh; do
     check "$script" 77 SKIPPED
     check "$script" 77 SKIPPED CI=false
     check "$script" 1 FAILED CI=1
