@@ -5,8 +5,10 @@
 #               quits with status 0 when its window is closed and keeps what it analysed.
 #   never-read: the reader holds the pipe open and never reads; the process still ends within
 #               a few seconds of its window's close, with its stores written.
+#   closed:     standard error closed (2>&-); it must not become the next file or socket the
+#               program opens, so the program behaves as with the other two.
 #
-#   corvanta_stderr_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER leaving|never-read
+#   corvanta_stderr_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER leaving|never-read|closed
 #
 # When a tool is missing it exits 77 (skipped), or 1 in CI.
 set -euo pipefail
@@ -38,6 +40,7 @@ startXvfb
 startOpenbox
 
 mkfifo "$work/stderr"
+stderr_target="$work/stderr"
 case "$mode" in
     leaving)
         head -c 300 <"$work/stderr" >"$out/stderr-head.txt" &
@@ -48,13 +51,20 @@ case "$mode" in
         pids+=($!)
         waitFor 10 test -s "$work/reader-ready" || { log "the reader did not open the pipe"; exit 1; }
         ;;
+    closed)
+        stderr_target=""
+        ;;
     *)
         log "unknown mode"
         exit 1
         ;;
 esac
 
-"$app" >"$out/stderr-$mode-stdout.log" 2>"$work/stderr" &
+if [ -n "$stderr_target" ]; then
+    "$app" >"$out/stderr-$mode-stdout.log" 2>"$stderr_target" &
+else
+    "$app" >"$out/stderr-$mode-stdout.log" 2>&- &
+fi
 app_pid=$!
 pids+=("$app_pid")
 
