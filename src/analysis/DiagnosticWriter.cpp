@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <poll.h>
@@ -29,6 +31,38 @@ namespace
     }
 } // namespace
 
+struct DiagnosticWriter::State
+{
+    State (int fd, std::size_t capacityBytes)
+        : descriptor (fd), capacity (std::max (capacityBytes, (std::size_t) 256)),
+        // Left unset: the system gives pages only as lines reach them.
+        buffer (new char[capacity])
+    {
+    }
+
+    void run();
+    std::size_t freeBytesLocked() const noexcept { return capacity - (queuedEnd - writtenEnd); }
+    bool allWrittenLocked() const noexcept { return gone || (writtenEnd == queuedEnd && pendingLeftOut == 0); }
+    void copyInLocked (std::string_view text);
+    void leaveOutLocked (std::int64_t lineCount);
+    bool queueCountedLineLocked();
+    std::size_t nextWriteLengthLocked() const;
+    std::size_t writeOut (std::size_t start, std::size_t length);
+    void goneLocked();
+
+    const int descriptor;
+    const std::size_t capacity;
+    const std::unique_ptr<char[]> buffer;
+
+    // Positions grow without wrapping; their remainder by capacity is the place in buffer.
+    std::size_t writtenEnd = 0, queuedEnd = 0;
+    std::int64_t pendingLeftOut = 0, totalLeftOut = 0;
+    bool stopping = false, gone = false, writing = false, ended = false;
+
+    std::mutex lock;
+    std::condition_variable queued, written;
+};
+
 DiagnosticWriter& DiagnosticWriter::standardError()
 {
     static DiagnosticWriter writer (STDERR_FILENO, standardErrorCapacity);
@@ -36,22 +70,33 @@ DiagnosticWriter& DiagnosticWriter::standardError()
 }
 
 DiagnosticWriter::DiagnosticWriter (int fd, std::size_t capacityBytes)
-    : descriptor (fd), capacity (std::max (capacityBytes, (std::size_t) 256)),
-    // Left unset: the system gives pages only as lines reach them.
-    buffer (new char[capacity])
+    : state (std::make_shared<State> (fd, capacityBytes))
 {
-    writer = std::thread ([this]
-                          { run(); });
+    writer = std::thread ([shared = state]
+                          { shared->run(); });
 }
 
 DiagnosticWriter::~DiagnosticWriter()
 {
+    bool ended = false;
     {
-        const std::lock_guard<std::mutex> guard (lock);
-        stopping = true;
+        std::unique_lock<std::mutex> guard (state->lock);
+        state->stopping = true;
+        state->queued.notify_one();
+
+        // A write still running once the descriptor is gone may never return.
+        if (! (state->gone && state->writing))
+            ended = state->written.wait_for (guard, exitDeadline, [this]
+                                             { return state->ended; });
+        if (! ended)
+            state->goneLocked();
     }
-    queued.notify_one();
-    writer.join();
+
+    // Left running, the thread keeps the state alive until its write returns, if ever.
+    if (ended)
+        writer.join();
+    else
+        writer.detach();
 }
 
 bool DiagnosticWriter::write (std::string_view lines)
@@ -61,31 +106,38 @@ bool DiagnosticWriter::write (std::string_view lines)
 
     bool whole = true;
     {
-        const std::lock_guard<std::mutex> guard (lock);
+        const std::lock_guard<std::mutex> guard (state->lock);
+        auto& s = *state;
         const bool addsBreak = lines.back() != '\n';
 
-        // What was left out before is told first, or this waits its turn with it.
-        if (pendingLeftOut > 0 && ! queueCountedLineLocked())
+        if (s.gone)
         {
-            leaveOutLocked (lines);
+            s.totalLeftOut += countLines (lines);
+            return false;
+        }
+
+        // What was left out before is told first, or this waits its turn with it.
+        if (s.pendingLeftOut > 0 && ! s.queueCountedLineLocked())
+        {
+            s.leaveOutLocked (countLines (lines));
             whole = false;
         }
-        else if (lines.size() + (addsBreak ? 1 : 0) <= freeBytesLocked())
+        else if (lines.size() + (addsBreak ? 1 : 0) <= s.freeBytesLocked())
         {
-            copyInLocked (lines);
+            s.copyInLocked (lines);
             if (addsBreak)
-                copyInLocked ("\n");
+                s.copyInLocked ("\n");
         }
         else
         {
-            const auto lastBreak = lines.substr (0, freeBytesLocked()).rfind ('\n');
+            const auto lastBreak = lines.substr (0, s.freeBytesLocked()).rfind ('\n');
             const auto taken = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
-            copyInLocked (lines.substr (0, taken));
-            leaveOutLocked (lines.substr (taken));
+            s.copyInLocked (lines.substr (0, taken));
+            s.leaveOutLocked (countLines (lines.substr (taken)));
             whole = false;
         }
     }
-    queued.notify_one();
+    state->queued.notify_one();
     return whole;
 }
 
@@ -94,34 +146,49 @@ void DiagnosticWriter::leaveOut (std::int64_t lineCount)
     if (lineCount <= 0)
         return;
     {
-        const std::lock_guard<std::mutex> guard (lock);
-        pendingLeftOut += lineCount;
-        totalLeftOut += lineCount;
+        const std::lock_guard<std::mutex> guard (state->lock);
+        state->leaveOutLocked (lineCount);
     }
-    queued.notify_one();
+    state->queued.notify_one();
 }
 
 void DiagnosticWriter::waitUntilWritten()
 {
-    std::unique_lock<std::mutex> guard (lock);
-    written.wait (guard, [this]
-                  { return writtenEnd == queuedEnd && pendingLeftOut == 0; });
+    std::unique_lock<std::mutex> guard (state->lock);
+    state->written.wait (guard, [this]
+                         { return state->allWrittenLocked(); });
+}
+
+bool DiagnosticWriter::waitUntilWritten (std::chrono::milliseconds deadline)
+{
+    std::unique_lock<std::mutex> guard (state->lock);
+    if (! state->written.wait_for (guard, deadline, [this]
+                                   { return state->allWrittenLocked(); }))
+        state->goneLocked();
+    return ! state->gone;
 }
 
 std::int64_t DiagnosticWriter::getLeftOutLineCount() const
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    return totalLeftOut;
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return state->totalLeftOut;
 }
 
-void DiagnosticWriter::leaveOutLocked (std::string_view lines)
+bool DiagnosticWriter::isGone() const
 {
-    const auto count = countLines (lines);
-    pendingLeftOut += count;
-    totalLeftOut += count;
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return state->gone;
 }
 
-void DiagnosticWriter::copyInLocked (std::string_view text)
+void DiagnosticWriter::State::leaveOutLocked (std::int64_t lineCount)
+{
+    // Once the descriptor is gone there is nobody to tell.
+    if (! gone)
+        pendingLeftOut += lineCount;
+    totalLeftOut += lineCount;
+}
+
+void DiagnosticWriter::State::copyInLocked (std::string_view text)
 {
     const auto at = queuedEnd % capacity;
     const auto first = std::min (text.size(), capacity - at);
@@ -130,7 +197,7 @@ void DiagnosticWriter::copyInLocked (std::string_view text)
     queuedEnd += text.size();
 }
 
-bool DiagnosticWriter::queueCountedLineLocked()
+bool DiagnosticWriter::State::queueCountedLineLocked()
 {
     const auto line = countedLine (pendingLeftOut);
     if (line.size() > freeBytesLocked())
@@ -141,7 +208,7 @@ bool DiagnosticWriter::queueCountedLineLocked()
     return true;
 }
 
-std::size_t DiagnosticWriter::nextWriteLengthLocked() const
+std::size_t DiagnosticWriter::State::nextWriteLengthLocked() const
 {
     const auto queuedBytes = queuedEnd - writtenEnd;
     if (queuedBytes <= writeLimitBytes)
@@ -154,13 +221,33 @@ std::size_t DiagnosticWriter::nextWriteLengthLocked() const
     return writeLimitBytes;
 }
 
-void DiagnosticWriter::writeOut (std::size_t start, std::size_t length)
+void DiagnosticWriter::State::goneLocked()
+{
+    if (gone)
+        return;
+
+    // Every queued line ends in a break; one partly written counts as left out.
+    const auto at = writtenEnd % capacity;
+    const auto length = queuedEnd - writtenEnd;
+    const auto first = std::min (length, capacity - at);
+    totalLeftOut += (std::int64_t) (std::count (buffer.get() + at, buffer.get() + at + first, '\n')
+                                    + std::count (buffer.get(), buffer.get() + (length - first), '\n'));
+
+    // The part a running write reads stays as it is: nothing is copied in from now on.
+    gone = true;
+    writtenEnd = queuedEnd;
+    pendingLeftOut = 0;
+    written.notify_all();
+}
+
+std::size_t DiagnosticWriter::State::writeOut (std::size_t start, std::size_t length)
 {
     const auto at = start % capacity;
     const auto first = std::min (length, capacity - at);
     iovec pieces[2] = { { buffer.get() + at, first }, { buffer.get(), length - first } };
     iovec* next = pieces;
     int count = length > first ? 2 : 1;
+    std::size_t total = 0;
 
     while (count > 0)
     {
@@ -175,9 +262,10 @@ void DiagnosticWriter::writeOut (std::size_t start, std::size_t length)
                 ::poll (&ready, 1, -1);
                 continue;
             }
-            return; // a closed or unusable descriptor: the text has nowhere to go
+            return total; // a reader that left, a closed descriptor, a full disk: for good
         }
 
+        total += (std::size_t) done;
         auto left = (std::size_t) done;
         while (count > 0 && left >= next->iov_len)
         {
@@ -191,9 +279,10 @@ void DiagnosticWriter::writeOut (std::size_t start, std::size_t length)
             next->iov_len -= left;
         }
     }
+    return total;
 }
 
-void DiagnosticWriter::run()
+void DiagnosticWriter::State::run()
 {
     std::unique_lock<std::mutex> guard (lock);
     for (;;)
@@ -205,7 +294,10 @@ void DiagnosticWriter::run()
         {
             written.notify_all();
             if (stopping)
+            {
+                ended = true;
                 return;
+            }
             queued.wait (guard);
             continue;
         }
@@ -213,10 +305,18 @@ void DiagnosticWriter::run()
         // Producers copy only into the free part, so the part being written is left alone.
         const auto start = writtenEnd;
         const auto length = nextWriteLengthLocked();
+        writing = true;
         guard.unlock();
-        writeOut (start, length);
+        const auto done = writeOut (start, length);
         guard.lock();
-        writtenEnd += length;
+        writing = false;
+
+        // Given up on while this wrote: its lines are counted already.
+        if (gone)
+            continue;
+        writtenEnd += done;
+        if (done < length)
+            goneLocked();
     }
 }
 

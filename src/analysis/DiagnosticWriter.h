@@ -1,10 +1,9 @@
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -18,8 +17,13 @@ namespace corvanta
     in the buffer is left out, with every line after it in the same text; once there is room,
     one line says how many were left out ("[DIAGNOSTICS] n lines left out: standard error fell
     behind"). The buffer holds a whole filter run over a large catalogue, so a reader that
-    keeps up (a file, /dev/null) loses nothing. Destroying the writer writes out every line it
-    accepted.
+    keeps up (a file, /dev/null) loses nothing.
+
+    A descriptor that refuses a write for good (a reader that left, a closed descriptor, a full
+    disk) or that takes no text for the whole of a deadline is gone: what is queued and every
+    later line are left out at once. Destroying the writer writes out every line it accepted,
+    unless the descriptor is gone or stays stuck past exitDeadline; then it ends without
+    waiting on a write that may never return.
 */
 class DiagnosticWriter
 {
@@ -38,37 +42,29 @@ public:
     void leaveOut (std::int64_t lineCount);
 
     /** Returns once the buffer is empty: every line queued so far is written (or refused by
-        the descriptor). For tests and the program's end. */
+        the descriptor). For tests. */
     void waitUntilWritten();
+
+    /** As waitUntilWritten, for at most the deadline: past it the descriptor is gone. True when
+        every line queued so far was written. */
+    bool waitUntilWritten (std::chrono::milliseconds deadline);
 
     /** Every line left out so far. */
     std::int64_t getLeftOutLineCount() const;
 
+    /** True once the descriptor refused a write for good or stayed stuck past a deadline. */
+    bool isGone() const;
+
     static constexpr std::size_t standardErrorCapacity = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds exitDeadline { 2000 };
 
     DiagnosticWriter (const DiagnosticWriter&) = delete;
     DiagnosticWriter& operator= (const DiagnosticWriter&) = delete;
 
 private:
-    void run();
-    std::size_t freeBytesLocked() const noexcept { return capacity - (queuedEnd - writtenEnd); }
-    void copyInLocked (std::string_view text);
-    void leaveOutLocked (std::string_view lines);
-    bool queueCountedLineLocked();
-    std::size_t nextWriteLengthLocked() const;
-    void writeOut (std::size_t start, std::size_t length);
-
-    const int descriptor;
-    const std::size_t capacity;
-    const std::unique_ptr<char[]> buffer;
-
-    // Positions grow without wrapping; their remainder by capacity is the place in buffer.
-    std::size_t writtenEnd = 0, queuedEnd = 0;
-    std::int64_t pendingLeftOut = 0, totalLeftOut = 0;
-    bool stopping = false;
-
-    mutable std::mutex lock;
-    std::condition_variable queued, written;
+    // Shared with the writing thread, which outlives the writer when it is stuck in a write.
+    struct State;
+    const std::shared_ptr<State> state;
     std::thread writer;
 };
 

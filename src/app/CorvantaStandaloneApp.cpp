@@ -54,8 +54,9 @@ void CorvantaStandaloneApp::shutdown()
     mainWindow = nullptr;
     InterfaceLookAndFeel::setAsDefault (nullptr);
 
-    // The last lines, the window's own included, are out before the program ends.
-    DiagnosticWriter::standardError().waitUntilWritten();
+    // The last lines, the window's own included, are out before the program ends, unless
+    // standard error takes none for the whole deadline: closing the window always ends it.
+    DiagnosticWriter::standardError().waitUntilWritten (DiagnosticWriter::exitDeadline);
 }
 
 void CorvantaStandaloneApp::anotherInstanceStarted (const juce::String&) {}

@@ -1,6 +1,8 @@
 #include "platform/XErrorLogging.h"
 #include "platform/WrittenForJuce.h"
 
+#include "analysis/DiagnosticWriter.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -30,8 +32,10 @@ namespace
             char text[128] = "unknown error";
             if (getErrorText != nullptr)
                 getErrorText (display, event->error_code, text, (int) sizeof (text));
-            std::fprintf (stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, (int) event->request_code, (int) event->minor_code, (unsigned long) event->resourceid);
-            std::fflush (stderr);
+            // Queued, not written here: a standard error nobody reads must not stop the X events.
+            char line[256];
+            std::snprintf (line, sizeof (line), "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, (int) event->request_code, (int) event->minor_code, (unsigned long) event->resourceid);
+            DiagnosticWriter::standardError().write (line);
         }
         return 0;
     }

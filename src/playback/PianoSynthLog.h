@@ -17,10 +17,11 @@ namespace corvanta
     the audio thread neither waits on the stream nor allocates.
 
     The audio thread queues its lines as small fixed-size entries (the numbers only; the text is
-    made by the writer thread). Lines from any other thread are written before the call returns,
-    after every line queued before them, so the lines come out in the order they were made, and a
-    message-thread line still precedes whatever that thread writes to standard error next. The
-    queue is written out at the latest when the process exits.
+    made by the writer thread). Lines from any other thread are written to std::cerr before the
+    call returns, after every line queued before them, so the lines come out in the order they
+    were made, and a message-thread line still precedes whatever that thread writes to standard
+    error next. The queue is written out at the latest when the process exits. The program's
+    std::cerr queues on the diagnostic writer, so no write here waits on standard error.
 
     One audio thread at a time may queue lines. A full queue drops the audio thread's line
     (getDroppedLineCount) rather than wait.

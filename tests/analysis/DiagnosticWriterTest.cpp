@@ -6,9 +6,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -254,6 +259,146 @@ TEST (DiagnosticWriter, ProcessExitWritesOutEveryQueuedLine)
         },
         testing::ExitedWithCode (0),
         "line 0\n(.|\n)*line 99999\n$");
+}
+
+// Standard error that refuses every write for good: a reader that left (with SIGPIPE ignored,
+// as the program has it), a descriptor that is not open, a full disk. The lines are left out
+// without waiting, and the writer's waits and its end return at once.
+TEST (DiagnosticWriter, ADescriptorThatRefusesWritesLeavesEveryLineOutWithoutWaiting)
+{
+    std::signal (SIGPIPE, SIG_IGN);
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        { "a pipe whose reader left", []
+          {
+              int ends[2];
+              if (::pipe2 (ends, O_CLOEXEC) != 0)
+                  return -1;
+              ::close (ends[0]);
+              return ends[1];
+          } },
+        { "a descriptor that is not open", []
+          { return std::numeric_limits<int>::max(); } },
+        { "a full disk", []
+          { return ::open ("/dev/full", O_WRONLY | O_CLOEXEC); } },
+    };
+
+    static constexpr int lines = 20000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int descriptor = c.open();
+        ASSERT_GE (descriptor, 0);
+
+        auto run = std::async (std::launch::async, [descriptor]
+                               {
+                                   std::vector<bool> taken;
+                                   DiagnosticWriter writer (descriptor, 4096);
+                                   for (int i = 0; i < lines; ++i)
+                                   {
+                                       taken.push_back (writer.write ("[ANALYSIS DEBUG] line " + std::to_string (i) + "\n"));
+                                       if (i == 0)
+                                           writer.waitUntilWritten();
+                                   }
+                                   EXPECT_TRUE (writer.isGone());
+                                   EXPECT_FALSE (writer.waitUntilWritten (std::chrono::seconds (60)));
+                                   EXPECT_EQ (writer.getLeftOutLineCount(), lines);
+                                   return taken; });
+        ASSERT_EQ (run.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "a write waited";
+
+        // The first line is queued before the descriptor refuses it; none after it is.
+        const auto taken = run.get();
+        EXPECT_TRUE (taken[0]);
+        EXPECT_EQ (std::count (taken.begin(), taken.end(), true), 1);
+
+        if (descriptor != std::numeric_limits<int>::max())
+            ::close (descriptor);
+    }
+}
+
+// A pipe held open and never read, as a paused terminal is: past the deadline the writer gives
+// up on it, whether its wait or its end meets the deadline first, and later lines are left out
+// at once. The write it is stuck in keeps its own part of the buffer.
+TEST (DiagnosticWriter, APipeNeverReadCostsAtMostTheDeadline)
+{
+    std::signal (SIGPIPE, SIG_IGN);
+    using Clock = std::chrono::steady_clock;
+    constexpr auto deadline = std::chrono::milliseconds (300);
+
+    for (const bool waitsFirst : { true, false })
+    {
+        SCOPED_TRACE (waitsFirst ? "waited for, then destroyed" : "destroyed at once");
+        int ends[2];
+        ASSERT_EQ (::pipe2 (ends, O_CLOEXEC), 0);
+        ::fcntl (ends[1], F_SETPIPE_SZ, 4096);
+
+        auto writer = std::make_unique<DiagnosticWriter> (ends[1], 1 << 20);
+        const auto lines = filterRunLines (0);
+        EXPECT_FALSE (writer->write (lines)); // more than the buffer holds
+
+        auto ending = std::async (std::launch::async, [&]
+                                  {
+                                      if (waitsFirst)
+                                      {
+                                          const auto start = Clock::now();
+                                          EXPECT_FALSE (writer->waitUntilWritten (deadline));
+                                          EXPECT_GE (Clock::now() - start, deadline);
+                                          EXPECT_TRUE (writer->isGone());
+                                          EXPECT_FALSE (writer->write ("[FILTER DEBUG] after the deadline\n"));
+                                          EXPECT_EQ (writer->getLeftOutLineCount(), 100000 + 1);
+                                      }
+                                      const auto start = Clock::now();
+                                      writer.reset();
+                                      return Clock::now() - start; });
+        ASSERT_EQ (ending.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "the writer waited on the pipe";
+        const auto destroying = ending.get();
+        if (waitsFirst)
+            EXPECT_LT (destroying, DiagnosticWriter::exitDeadline) << "a second deadline at the end";
+        else
+            EXPECT_GE (destroying, DiagnosticWriter::exitDeadline);
+
+        // The stuck write now fails, and its thread ends by itself. The write end stays open:
+        // that thread may still be about to use its number.
+        ::close (ends[0]);
+    }
+}
+
+// A reader that keeps up loses nothing to the deadline.
+TEST (DiagnosticWriter, AReaderThatKeepsUpGetsEveryLineWithinTheDeadline)
+{
+    int ends[2];
+    ASSERT_EQ (::pipe2 (ends, O_CLOEXEC), 0);
+    std::string received;
+    std::thread reader ([&]
+                        {
+                            char chunk[65536];
+                            for (ssize_t n; (n = ::read (ends[0], chunk, sizeof (chunk))) > 0;)
+                                received.append (chunk, (size_t) n); });
+
+    std::string expected;
+    {
+        DiagnosticWriter writer (ends[1], DiagnosticWriter::standardErrorCapacity);
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto lines = filterRunLines (run);
+            EXPECT_TRUE (writer.write (lines));
+            expected += lines;
+        }
+        EXPECT_TRUE (writer.waitUntilWritten (std::chrono::seconds (60)));
+        EXPECT_FALSE (writer.isGone());
+        writer.write ("[FILTER DEBUG] last\n");
+        expected += "[FILTER DEBUG] last\n";
+    }
+    ::close (ends[1]);
+    reader.join();
+    ::close (ends[0]);
+    EXPECT_EQ (received.size(), expected.size());
+    EXPECT_TRUE (received == expected);
 }
 
 TEST (DiagnosticStream, QueuesWholeLinesAtEachFlushAndTheOpenLineAtTheEnd)

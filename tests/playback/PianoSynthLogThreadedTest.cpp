@@ -1,9 +1,16 @@
 #include "AudioProbe.h"
+#include "analysis/StandardStreamRoute.h"
 #include "playback/PianoSynthesizer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <regex>
 #include <thread>
@@ -160,6 +167,76 @@ TEST (PianoSynthLogThreaded, AStalledStandardErrorNeverStallsTheAudioThreadAndLo
         const auto key = std::to_string (30 + block % 60);
         EXPECT_EQ (lines[3 * (size_t) block + 1], "[PianoSynth] NoteOn: note=" + key + " vel=100");
         EXPECT_EQ (lines[3 * (size_t) block + 2], "[PianoSynth] NoteOff: note=" + key);
+    }
+}
+
+// Each case in a process of its own, set up as the program is (SIGPIPE ignored, std::cerr
+// through the diagnostic writer), with standard error gone, stuck or kept up with: neither the
+// audio thread's lines nor this thread's wait on it, and the process ends within a few
+// seconds. An alarm ends one that hangs.
+TEST (PianoSynthLogThreaded, StandardErrorGoneOrStuckHoldsNeitherThePianoNorTheExit)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> pointStandardErrorAway;
+        const char* expectedText;
+    };
+    const auto ontoStandardError = [] (int descriptor)
+    {
+        ::dup2 (descriptor, STDERR_FILENO);
+        ::close (descriptor);
+    };
+    const Case cases[] = {
+        { "a pipe whose reader left", [&]
+          {
+              int ends[2];
+              if (::pipe (ends) == 0)
+              {
+                  ::close (ends[0]);
+                  ontoStandardError (ends[1]);
+              } },
+          "" },
+        { "closed", []
+          { ::close (STDERR_FILENO); },
+          "" },
+        { "a full disk", [&]
+          { ontoStandardError (::open ("/dev/full", O_WRONLY)); },
+          "" },
+        { "a pipe never read", [&]
+          {
+              int ends[2];
+              if (::pipe (ends) == 0)
+              {
+                  ::fcntl (ends[1], F_SETPIPE_SZ, 4096);
+                  ontoStandardError (ends[1]); // the read end stays open
+              } },
+          "" },
+        { "a reader that keeps up", [] {}, "\\[PianoSynth\\] line 0\n(.|\n)*\\[PianoSynth\\] line 19999\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EXIT (
+            {
+                ::alarm (60);
+                std::signal (SIGPIPE, SIG_IGN);
+                c.pointStandardErrorAway();
+                routeStandardStreamsToDiagnosticWriter();
+
+                auto& log = PianoSynthLog::instance();
+                for (int i = 0; i < 20000; ++i)
+                {
+                    log.noteOn (40 + i % 40, 100);
+                    log.writeLine ("line " + std::to_string (i));
+                }
+                std::exit (0);
+            },
+            testing::ExitedWithCode (0),
+            c.expectedText);
     }
 }
 } // namespace corvanta::test
