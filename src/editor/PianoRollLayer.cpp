@@ -1,6 +1,8 @@
 #include "editor/PianoRollLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace corvanta
 {
@@ -12,9 +14,6 @@ namespace
     constexpr juce::uint32 quietNoteColour = 0xff22cc55;
     constexpr juce::uint32 loudNoteColour = 0xffcc3333;
 
-    // Bars whose computed position lies within this many pixels of the roll are tested exactly.
-    constexpr double cullMarginPixels = 8.0;
-    constexpr float minBarWidth = 2.0f;
     // Bars drawn between two looks at the cancel flag: a few milliseconds of work.
     constexpr size_t barsBetweenCancelChecks = 2048;
 } // namespace
@@ -83,16 +82,55 @@ namespace PianoRollLayer
 
         // The margin covers the 2-pixel minimum width and the rounding of far-off positions.
         const auto scroll = (double) view.scrollOffset;
-        const auto margin = cullMarginPixels / pps + 1.0e-5 * (notes.largestTime() + std::abs (scroll));
+        const auto margin = view.timeMargin (PianoRollLayerView::cullMarginPixels, notes.largestTime());
         return notes.drawnRange (scroll - margin, scroll + (view.width - view.gutter()) / pps + margin);
     }
 
-    bool paintNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, bool visibleOnly, int onlyPitch, const std::atomic<bool>* cancel)
+    namespace
     {
-        const int width = view.width;
-        const int gutter = view.gutter();
-        const auto pps = view.pixelsPerSecond();
-        const float rh = view.rowHeight();
+        struct BarPainter
+        {
+            explicit BarPainter (const PianoRollLayerView& v)
+                : view (v), gutter (v.gutter()), pps (v.pixelsPerSecond()), rh (v.rowHeight())
+            {
+            }
+
+            void operator() (juce::Graphics& g, const PianoRollNotes::Bar& note) const
+            {
+                constexpr auto minBarWidth = PianoRollLayerView::minBarWidth;
+
+                if (note.noteNumber < view.low || note.noteNumber > view.high)
+                    return;
+
+                auto x = (float) ((double) gutter + note.start * pps - (double) view.scrollOffset * pps);
+                auto barWidth = std::max ((float) ((note.end - note.start) * pps), minBarWidth);
+
+                if (x + barWidth < (float) gutter || x > (float) view.width)
+                    return;
+
+                if (x < (float) gutter)
+                {
+                    barWidth = x + barWidth - (float) gutter;
+                    x = (float) gutter;
+
+                    if (barWidth < minBarWidth)
+                        return;
+                }
+
+                g.setColour (note.noteNumber == view.hoveredNote ? juce::Colours::white : noteColour (note.velocity, view.velocityScale));
+                g.fillRoundedRectangle (x, view.rowTop (note.noteNumber) + 1.0f, barWidth, rh - 2.0f, 2.0f);
+            }
+
+            const PianoRollLayerView& view;
+            const int gutter;
+            const double pps;
+            const float rh;
+        };
+    } // namespace
+
+    bool paintNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, bool visibleOnly, const std::atomic<bool>* cancel)
+    {
+        const BarPainter paintBar (view);
         const auto& bars = notes.bars();
         const auto range = visibleOnly ? visibleBars (view, notes) : std::pair<size_t, size_t> { 0, bars.size() };
 
@@ -101,38 +139,89 @@ namespace PianoRollLayer
             if (cancel != nullptr && (i - range.first) % barsBetweenCancelChecks == 0 && cancel->load (std::memory_order_relaxed))
                 return false;
 
-            const auto& note = bars[i];
-
-            if (note.noteNumber < view.low || note.noteNumber > view.high || (onlyPitch >= 0 && note.noteNumber != onlyPitch))
-                continue;
-
-            auto x = (float) ((double) gutter + note.start * pps - (double) view.scrollOffset * pps);
-            auto barWidth = std::max ((float) ((note.end - note.start) * pps), minBarWidth);
-
-            if (x + barWidth < (float) gutter || x > (float) width)
-                continue;
-
-            if (x < (float) gutter)
-            {
-                barWidth = x + barWidth - (float) gutter;
-                x = (float) gutter;
-
-                if (barWidth < minBarWidth)
-                    continue;
-            }
-
-            g.setColour (note.noteNumber == view.hoveredNote ? juce::Colours::white : noteColour (note.velocity, view.velocityScale));
-            g.fillRoundedRectangle (x, view.rowTop (note.noteNumber) + 1.0f, barWidth, rh - 2.0f, 2.0f);
+            paintBar (g, bars[i]);
         }
 
         return true;
+    }
+
+    std::pair<int, int> rowsOfKey (const PianoRollLayerView& view, int noteNumber)
+    {
+        // As a bar is drawn; a negative height (rows under 2 pixels) reaches above its top.
+        const float top = view.rowTop (noteNumber) + 1.0f;
+        const float bottom = top + (view.rowHeight() - 2.0f);
+        return { (int) std::floor (std::min (top, bottom)), (int) std::floor (std::max (top, bottom)) + 1 };
+    }
+
+    std::pair<int, int> keysTouchingRows (const PianoRollLayerView& view, int y0, int y1)
+    {
+        int first = view.high + 1, last = view.low - 1;
+
+        for (int n = view.low; n <= view.high; ++n)
+        {
+            const auto rows = rowsOfKey (view, n);
+
+            if (rows.first < y1 && rows.second > y0)
+            {
+                first = std::min (first, n);
+                last = std::max (last, n);
+            }
+        }
+
+        return { first, last };
+    }
+
+    size_t countKeyNotes (const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey)
+    {
+        const auto range = visibleBars (view, notes);
+        size_t count = 0;
+
+        for (int key = firstKey; key <= lastKey; ++key)
+        {
+            const auto keyBars = notes.keyRange (key, range);
+            count += keyBars.second - keyBars.first;
+        }
+
+        return count;
+    }
+
+    void paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey)
+    {
+        const BarPainter paintBar (view);
+        const auto& bars = notes.bars();
+        const auto& byKey = notes.keyBarIndices();
+        const auto range = visibleBars (view, notes);
+
+        if (firstKey == lastKey)
+        {
+            const auto keyBars = notes.keyRange (firstKey, range);
+
+            for (auto i = keyBars.first; i < keyBars.second; ++i)
+                paintBar (g, bars[byKey[i]]);
+
+            return;
+        }
+
+        // Overlapping bars of neighbouring keys blend at their edges: the full layer's order counts.
+        std::vector<std::uint32_t> merged;
+
+        for (int key = firstKey; key <= lastKey; ++key)
+        {
+            const auto keyBars = notes.keyRange (key, range);
+            merged.insert (merged.end(), byKey.begin() + (std::ptrdiff_t) keyBars.first, byKey.begin() + (std::ptrdiff_t) keyBars.second);
+        }
+
+        std::sort (merged.begin(), merged.end());
+
+        for (const auto index : merged)
+            paintBar (g, bars[index]);
     }
 
     bool paint (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, const std::atomic<bool>* cancel)
     {
         paintBackground (g, view);
         paintLanes (g, view);
-        return ! view.showing || paintNotes (g, view, notes, true, -1, cancel);
+        return ! view.showing || paintNotes (g, view, notes, true, cancel);
     }
 } // namespace PianoRollLayer
 } // namespace corvanta
