@@ -281,10 +281,20 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
         return true;
     }
 
-    if (noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
-        && repaintHoverRows (view, noteLayerState->hoveredNote))
+    const bool hoverOnly = noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
+                           && noteLayer.getWidth() == view.width && noteLayer.getHeight() == view.height;
+    const auto onDelivered = [safe = juce::Component::SafePointer<MIDINoteViewer> (this)] (std::uint64_t generation)
+    {
+        juce::MessageManager::callAsync ([safe, generation]
+                                         {
+                                             if (auto* viewer = safe.getComponent())
+                                                 viewer->noteLayerRendered (generation); });
+    };
+
+    if (hoverOnly && PianoRollLayer::hoverChangeBars (view, noteLayerState->hoveredNote, notes) < backgroundLayerBars)
     {
         layerRenderer.cancel();
+        PianoRollLayer::paintHoverChange (noteLayer, view, noteLayerState->hoveredNote, notes);
         noteLayerState = view;
         return true;
     }
@@ -294,17 +304,21 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
     if (const auto pending = layerRenderer.pendingView(); pending && pending->differsOnlyInHover (view))
         return false;
 
+    if (hoverOnly)
+    {
+        // Too many bars share the hovered rows to redraw them here: the drawing thread does it
+        // on a copy.
+        layerRenderer.start (view, notes, onDelivered, PianoRollLayerRenderer::Layer { noteLayer.createCopy(), *noteLayerState });
+        return false;
+    }
+
     if (view.showing)
     {
         const auto range = PianoRollLayer::visibleBars (view, notes);
 
         if (range.second - range.first >= backgroundLayerBars)
         {
-            layerRenderer.start (view, notes, [safe = juce::Component::SafePointer<MIDINoteViewer> (this)] (std::uint64_t generation)
-                                 { juce::MessageManager::callAsync ([safe, generation]
-                                                                    {
-                                                                        if (auto* viewer = safe.getComponent())
-                                                                            viewer->noteLayerRendered (generation); }); });
+            layerRenderer.start (view, notes, onDelivered);
             return false;
         }
     }
@@ -328,51 +342,6 @@ void MIDINoteViewer::noteLayerRendered (std::uint64_t generation)
         noteLayerState = layer->view;
         repaint();
     }
-}
-
-// A hover change recolours the bars of two keys only. The pixel rows those bars touch hold
-// the background, the lanes and the bars of the keys reaching into the same rows (only the
-// key itself while rows are over 2 pixels tall), so redrawing just those, clipped, gives
-// exactly what a full rebuild would, without walking every bar of a huge file's drawing.
-bool MIDINoteViewer::repaintHoverRows (const PianoRollLayerView& view, int previousHover)
-{
-    if (noteLayer.getWidth() != view.width || noteLayer.getHeight() != view.height)
-        return false;
-
-    struct Rows
-    {
-        std::pair<int, int> rows, keys;
-    };
-
-    std::vector<Rows> changed;
-    size_t bars = 0;
-
-    for (const int pitch : { previousHover, view.hoveredNote })
-    {
-        if (pitch < view.low || pitch > view.high)
-            continue;
-
-        const auto rows = PianoRollLayer::rowsOfKey (view, pitch);
-        const auto keys = PianoRollLayer::keysTouchingRows (view, rows.first, rows.second);
-        bars += PianoRollLayer::countKeyNotes (view, notes, keys.first, keys.second);
-        changed.push_back ({ rows, keys });
-    }
-
-    // Rows so thin that the keys sharing a hovered key's rows hold a huge file's bars: that is
-    // work for the drawing thread.
-    if (bars >= backgroundLayerBars && bars > 0)
-        return false;
-
-    for (const auto& c : changed)
-    {
-        juce::Graphics g (noteLayer);
-        g.reduceClipRegion (0, c.rows.first, view.width, c.rows.second - c.rows.first);
-        PianoRollLayer::paintBackground (g, view);
-        PianoRollLayer::paintLanes (g, view);
-        PianoRollLayer::paintKeyNotes (g, view, notes, c.keys.first, c.keys.second);
-    }
-
-    return true;
 }
 
 // While a new layer is drawn elsewhere, the last one stands in, its time and key axes mapped

@@ -68,7 +68,7 @@ public:
     /** From this many bars in view the cached layer is drawn on a thread of its own; until it
         is delivered the roll shows the last layer it had, fitted to the new view. A hover
         change is drawn in place while the bars it redraws are fewer than this. */
-    size_t backgroundLayerBars = 100000;
+    size_t backgroundLayerBars = 20000;
 
     /** True while a layer drawn elsewhere is still awaited. */
     bool isNoteLayerPending() const noexcept { return layerRenderer.isRendering(); }
@@ -106,7 +106,6 @@ private:
     /** The roll's geometry as shown now, for painting and hit-testing alike. */
     PianoRollLayerView layerView() const noexcept;
     void paintKeys (juce::Graphics& g, const PianoRollLayerView& view) const;
-    bool repaintHoverRows (const PianoRollLayerView& view, int previousHover);
     void paintPreviousLayer (juce::Graphics& g, const PianoRollLayerView& view) const;
     bool updateNoteLayer (const PianoRollLayerView& view);
     void noteLayerRendered (std::uint64_t generation);

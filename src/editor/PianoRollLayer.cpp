@@ -185,36 +185,91 @@ namespace PianoRollLayer
         return count;
     }
 
-    void paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey)
+    bool paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey, const std::atomic<bool>* cancel)
     {
         const BarPainter paintBar (view);
         const auto& bars = notes.bars();
         const auto& byKey = notes.keyBarIndices();
         const auto range = visibleBars (view, notes);
-
-        if (firstKey == lastKey)
-        {
-            const auto keyBars = notes.keyRange (firstKey, range);
-
-            for (auto i = keyBars.first; i < keyBars.second; ++i)
-                paintBar (g, bars[byKey[i]]);
-
-            return;
-        }
-
-        // Overlapping bars of neighbouring keys blend at their edges: the full layer's order counts.
         std::vector<std::uint32_t> merged;
 
-        for (int key = firstKey; key <= lastKey; ++key)
+        // Overlapping bars of neighbouring keys blend at their edges: the full layer's order counts.
+        if (firstKey < lastKey)
         {
-            const auto keyBars = notes.keyRange (key, range);
-            merged.insert (merged.end(), byKey.begin() + (std::ptrdiff_t) keyBars.first, byKey.begin() + (std::ptrdiff_t) keyBars.second);
+            for (int key = firstKey; key <= lastKey; ++key)
+            {
+                const auto keyBars = notes.keyRange (key, range);
+                merged.insert (merged.end(), byKey.begin() + (std::ptrdiff_t) keyBars.first, byKey.begin() + (std::ptrdiff_t) keyBars.second);
+            }
+
+            std::sort (merged.begin(), merged.end());
         }
 
-        std::sort (merged.begin(), merged.end());
+        const auto single = firstKey == lastKey ? notes.keyRange (firstKey, range) : std::pair<size_t, size_t> {};
+        const auto* first = firstKey == lastKey ? byKey.data() + single.first : merged.data();
+        const auto count = firstKey == lastKey ? single.second - single.first : merged.size();
 
-        for (const auto index : merged)
-            paintBar (g, bars[index]);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (cancel != nullptr && i % barsBetweenCancelChecks == 0 && cancel->load (std::memory_order_relaxed))
+                return false;
+
+            paintBar (g, bars[first[i]]);
+        }
+
+        return true;
+    }
+
+    namespace
+    {
+        struct ChangedRows
+        {
+            std::pair<int, int> rows, keys;
+        };
+
+        // The rows a hover change recolours hold the background, the lanes and the bars of the
+        // keys reaching into them: only the key itself while rows are over 2 pixels tall.
+        std::vector<ChangedRows> hoverChangeRows (const PianoRollLayerView& view, int previousHover)
+        {
+            std::vector<ChangedRows> changed;
+
+            for (const int pitch : { previousHover, view.hoveredNote })
+            {
+                if (pitch < view.low || pitch > view.high)
+                    continue;
+
+                const auto rows = rowsOfKey (view, pitch);
+                changed.push_back ({ rows, keysTouchingRows (view, rows.first, rows.second) });
+            }
+
+            return changed;
+        }
+    } // namespace
+
+    size_t hoverChangeBars (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes)
+    {
+        size_t count = 0;
+
+        for (const auto& c : hoverChangeRows (view, previousHover))
+            count += countKeyNotes (view, notes, c.keys.first, c.keys.second);
+
+        return count;
+    }
+
+    bool paintHoverChange (juce::Image& layer, const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, const std::atomic<bool>* cancel)
+    {
+        for (const auto& c : hoverChangeRows (view, previousHover))
+        {
+            juce::Graphics g (layer);
+            g.reduceClipRegion (0, c.rows.first, view.width, c.rows.second - c.rows.first);
+            paintBackground (g, view);
+            paintLanes (g, view);
+
+            if (! paintKeyNotes (g, view, notes, c.keys.first, c.keys.second, cancel))
+                return false;
+        }
+
+        return true;
     }
 
     bool paint (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, const std::atomic<bool>* cancel)

@@ -74,8 +74,17 @@ namespace PianoRollLayer
     size_t countKeyNotes (const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey);
 
     /** Draws the bars that may be visible of the keys firstKey..lastKey only, in sequence order
-        as paintNotes does, visiting no other key's bars. */
-    void paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey);
+        as paintNotes does, visiting no other key's bars. Stops early when `cancel` is set;
+        false when it did. */
+    bool paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey, const std::atomic<bool>* cancel = nullptr);
+
+    /** How many bars paintHoverChange redraws. */
+    size_t hoverChangeBars (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes);
+
+    /** Turns a layer drawn for `view` but with `previousHover` hovered into the layer of `view`,
+        pixel for pixel, redrawing only the rows of the two keys. Stops early when `cancel` is
+        set; false when it did. */
+    bool paintHoverChange (juce::Image& layer, const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, const std::atomic<bool>* cancel = nullptr);
 
     /** Background, lanes and, when showing, the visible bars: the whole layer. */
     bool paint (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, const std::atomic<bool>* cancel = nullptr);
