@@ -291,7 +291,7 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
                                                  viewer->noteLayerRendered (generation); });
     };
 
-    if (hoverOnly && PianoRollLayer::hoverChangeBars (view, noteLayerState->hoveredNote, notes) < backgroundLayerBars)
+    if (hoverOnly && PianoRollLayer::hoverChangeCost (view, noteLayerState->hoveredNote, notes, backgroundLayerBars) < backgroundLayerBars)
     {
         layerRenderer.cancel();
         PianoRollLayer::paintHoverChange (noteLayer, view, noteLayerState->hoveredNote, notes);
@@ -312,15 +312,10 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
         return false;
     }
 
-    if (view.showing)
+    if (view.showing && PianoRollLayer::drawingCost (view, notes, backgroundLayerBars) >= backgroundLayerBars)
     {
-        const auto range = PianoRollLayer::visibleBars (view, notes);
-
-        if (range.second - range.first >= backgroundLayerBars)
-        {
-            layerRenderer.start (view, notes, onDelivered);
-            return false;
-        }
+        layerRenderer.start (view, notes, onDelivered);
+        return false;
     }
 
     layerRenderer.cancel();

@@ -65,9 +65,10 @@ public:
     };
     NoteDrawing noteDrawing = NoteDrawing::cachedLayer;
 
-    /** From this many bars in view the cached layer is drawn on a thread of its own; until it
-        is delivered the roll shows the last layer it had, fitted to the new view. A hover
-        change is drawn in place while the bars it redraws are fewer than this. */
+    /** From this many bars in view (a bar covering many pixels counting as more) the cached
+        layer is drawn on a thread of its own; until it is delivered the roll shows the last
+        layer it had, fitted to the new view. A hover change is drawn in place while the bars it
+        redraws count fewer than this. */
     size_t backgroundLayerBars = 20000;
 
     /** True while a layer drawn elsewhere is still awaited. */

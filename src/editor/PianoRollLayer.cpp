@@ -14,8 +14,11 @@ namespace
     constexpr juce::uint32 quietNoteColour = 0xff22cc55;
     constexpr juce::uint32 loudNoteColour = 0xffcc3333;
 
-    // Bars drawn between two looks at the cancel flag: a few milliseconds of work.
-    constexpr size_t barsBetweenCancelChecks = 2048;
+    // Bars drawn between two looks at the cancel flag: a millisecond of work, a few for bars
+    // that each fill the roll.
+    constexpr size_t barsBetweenCancelChecks = 256;
+    // A bar costs about as much to draw as this many pixels of its area.
+    constexpr double pixelsPerBar = 1000.0;
 } // namespace
 
 bool PianoRollLayerView::operator== (const PianoRollLayerView& other) const noexcept
@@ -128,6 +131,39 @@ namespace PianoRollLayer
         };
     } // namespace
 
+    namespace
+    {
+        // About what drawing the bar costs, in small bars: one that covers many pixels counts more.
+        double barCost (const PianoRollLayerView& view, const PianoRollNotes::Bar& bar)
+        {
+            const auto rollWidth = (double) (view.width - view.gutter());
+            const auto width = juce::jlimit ((double) PianoRollLayerView::minBarWidth, std::max (rollWidth, 0.0), (bar.end - bar.start) * view.pixelsPerSecond());
+            const auto area = std::isfinite (width) ? width * std::abs ((double) view.rowHeight() - 2.0) : 0.0;
+            return 1.0 + area / pixelsPerBar;
+        }
+
+        template <typename IndexOf>
+        size_t costOf (const PianoRollLayerView& view, const PianoRollNotes& notes, size_t count, IndexOf indexOf, size_t limit)
+        {
+            double cost = 0.0;
+
+            for (size_t i = 0; i < count && cost < (double) limit; ++i)
+                cost += barCost (view, notes.bars()[indexOf (i)]);
+
+            return cost < (double) limit ? (size_t) cost : limit;
+        }
+    } // namespace
+
+    size_t drawingCost (const PianoRollLayerView& view, const PianoRollNotes& notes, size_t limit)
+    {
+        const auto range = visibleBars (view, notes);
+        const auto count = range.second - range.first;
+        return count >= limit ? limit : costOf (
+                   view, notes, count, [&] (size_t i)
+                   { return range.first + i; },
+                   limit);
+    }
+
     bool paintNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, bool visibleOnly, const std::atomic<bool>* cancel)
     {
         const BarPainter paintBar (view);
@@ -169,20 +205,6 @@ namespace PianoRollLayer
         }
 
         return { first, last };
-    }
-
-    size_t countKeyNotes (const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey)
-    {
-        const auto range = visibleBars (view, notes);
-        size_t count = 0;
-
-        for (int key = firstKey; key <= lastKey; ++key)
-        {
-            const auto keyBars = notes.keyRange (key, range);
-            count += keyBars.second - keyBars.first;
-        }
-
-        return count;
     }
 
     bool paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey, const std::atomic<bool>* cancel)
@@ -246,14 +268,23 @@ namespace PianoRollLayer
         }
     } // namespace
 
-    size_t hoverChangeBars (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes)
+    size_t hoverChangeCost (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, size_t limit)
     {
-        size_t count = 0;
+        const auto range = visibleBars (view, notes);
+        const auto& byKey = notes.keyBarIndices();
+        size_t cost = 0;
 
         for (const auto& c : hoverChangeRows (view, previousHover))
-            count += countKeyNotes (view, notes, c.keys.first, c.keys.second);
+            for (int key = c.keys.first; key <= c.keys.second && cost < limit; ++key)
+            {
+                const auto keyBars = notes.keyRange (key, range);
+                cost += costOf (
+                    view, notes, keyBars.second - keyBars.first, [&] (size_t i)
+                    { return (size_t) byKey[keyBars.first + i]; },
+                    limit - cost);
+            }
 
-        return count;
+        return std::min (cost, limit);
     }
 
     bool paintHoverChange (juce::Image& layer, const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, const std::atomic<bool>* cancel)

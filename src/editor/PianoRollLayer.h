@@ -70,16 +70,17 @@ namespace PianoRollLayer
     /** The pixel rows [first, last) the bars of this key may touch. */
     std::pair<int, int> rowsOfKey (const PianoRollLayerView& view, int noteNumber);
 
-    /** How many of the bars that may be visible belong to the keys firstKey..lastKey. */
-    size_t countKeyNotes (const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey);
+    /** About what drawing the whole layer costs, in small bars (one covering many pixels counts
+        as more); `limit` once it reaches that. */
+    size_t drawingCost (const PianoRollLayerView& view, const PianoRollNotes& notes, size_t limit);
 
     /** Draws the bars that may be visible of the keys firstKey..lastKey only, in sequence order
         as paintNotes does, visiting no other key's bars. Stops early when `cancel` is set;
         false when it did. */
     bool paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey, const std::atomic<bool>* cancel = nullptr);
 
-    /** How many bars paintHoverChange redraws. */
-    size_t hoverChangeBars (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes);
+    /** About what paintHoverChange costs, counted as drawingCost is. */
+    size_t hoverChangeCost (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, size_t limit);
 
     /** Turns a layer drawn for `view` but with `previousHover` hovered into the layer of `view`,
         pixel for pixel, redrawing only the rows of the two keys. Stops early when `cancel` is
