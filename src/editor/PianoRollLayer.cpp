@@ -129,10 +129,7 @@ namespace PianoRollLayer
             const double pps;
             const float rh;
         };
-    } // namespace
 
-    namespace
-    {
         // About what drawing the bar costs, in small bars: one that covers many pixels counts more.
         double barCost (const PianoRollLayerView& view, const PianoRollNotes::Bar& bar)
         {
@@ -158,10 +155,9 @@ namespace PianoRollLayer
     {
         const auto range = visibleBars (view, notes);
         const auto count = range.second - range.first;
-        return count >= limit ? limit : costOf (
-                   view, notes, count, [&] (size_t i)
-                   { return range.first + i; },
-                   limit);
+        const auto inRange = [&] (size_t i)
+        { return range.first + i; };
+        return count >= limit ? limit : costOf (view, notes, count, inRange, limit);
     }
 
     bool paintNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, bool visibleOnly, const std::atomic<bool>* cancel)
@@ -278,10 +274,9 @@ namespace PianoRollLayer
             for (int key = c.keys.first; key <= c.keys.second && cost < limit; ++key)
             {
                 const auto keyBars = notes.keyRange (key, range);
-                cost += costOf (
-                    view, notes, keyBars.second - keyBars.first, [&] (size_t i)
-                    { return (size_t) byKey[keyBars.first + i]; },
-                    limit - cost);
+                const auto ofKey = [&] (size_t i)
+                { return (size_t) byKey[keyBars.first + i]; };
+                cost += costOf (view, notes, keyBars.second - keyBars.first, ofKey, limit - cost);
             }
 
         return std::min (cost, limit);
