@@ -20,9 +20,6 @@ namespace
     constexpr juce::uint32 expandOutlineColour = 0xff555555;
 
     constexpr int keyWidth = 38;
-    // Bars whose computed position lies within this many pixels of the roll are tested exactly.
-    constexpr double cullMarginPixels = 8.0;
-    constexpr float minBarWidth = 2.0f;
     constexpr float tooltipFontHeight = 12.0f;
 
     int pitchClass (int noteNumber) noexcept { return ((noteNumber % 12) + 12) % 12; }
@@ -188,29 +185,12 @@ bool MIDINoteViewer::hasEvents() const noexcept
     return sequence != nullptr && sequence->getNumEvents() > 0;
 }
 
-double MIDINoteViewer::pixelsPerSecond (int rollWidth) const noexcept
-{
-    return (double) zoom * (double) rollWidth / sequenceLength;
-}
-
-float MIDINoteViewer::rowHeight (int low, int high) const noexcept
-{
-    return (float) getHeight() / (float) std::max (1, high - low + 1);
-}
-
-float MIDINoteViewer::rowTop (int noteNumber, int low, float height) const noexcept
-{
-    return (float) getHeight() - (float) (noteNumber - low + 1) * height;
-}
-
 void MIDINoteViewer::paint (juce::Graphics& g)
 {
     const int width = getWidth();
-    const int gutter = std::min (gutterWidth, width);
-    const bool showing = hasEvents();
-    // Without notes the full keyboard is shown, whatever range was picked before.
-    const int low = showing ? minNote : 0;
-    const int high = showing ? maxNote : 127;
+    const auto view = layerView();
+    const int gutter = view.gutter();
+    const bool showing = view.showing;
 
     if (showing)
         refreshNotes();
@@ -223,8 +203,6 @@ void MIDINoteViewer::paint (juce::Graphics& g)
     {
         // The keys lie left of the gutter, lanes and bars right of it: the layer holds all but
         // the keys, which change as notes sound, and stays valid while playing.
-        const auto view = layerView (low, high, showing);
-
         if (updateNoteLayer (view))
         {
             g.drawImageAt (noteLayer, 0, 0);
@@ -233,15 +211,15 @@ void MIDINoteViewer::paint (juce::Graphics& g)
         {
             PianoRollLayer::paintBackground (g, view);
             PianoRollLayer::paintLanes (g, view);
+            paintPreviousLayer (g, view);
         }
 
-        paintKeys (g, low, high);
+        paintKeys (g, view);
     }
     else
     {
-        const auto view = layerView (low, high, showing);
         PianoRollLayer::paintBackground (g, view);
-        paintKeys (g, low, high);
+        paintKeys (g, view);
         PianoRollLayer::paintLanes (g, view);
 
         if (showing)
@@ -257,7 +235,7 @@ void MIDINoteViewer::paint (juce::Graphics& g)
 
     if (playPosition >= 0.0 && playPosition <= 1.0 && getHeight() >= 1)
     {
-        const auto pps = pixelsPerSecond (width - gutter);
+        const auto pps = view.pixelsPerSecond();
         const auto x = (double) gutter + playPosition * sequenceLength * pps - (double) scrollOffset * pps;
 
         if (std::abs (x) < 1.0e9)
@@ -287,9 +265,11 @@ bool MIDINoteViewer::refreshNotes()
     return notes.update (sequence);
 }
 
-PianoRollLayerView MIDINoteViewer::layerView (int low, int high, bool showing) const noexcept
+PianoRollLayerView MIDINoteViewer::layerView() const noexcept
 {
-    return { getWidth(), getHeight(), low, high, showing, zoom, scrollOffset, velocityScale, hoveredNote, sequenceLength };
+    // Without notes the full keyboard is shown, whatever range was picked before.
+    const bool showing = hasEvents();
+    return { getWidth(), getHeight(), showing ? minNote : 0, showing ? maxNote : 127, showing, zoom, scrollOffset, velocityScale, hoveredNote, sequenceLength };
 }
 
 // True when noteLayer shows the view; false while a layer drawn elsewhere is awaited.
@@ -301,10 +281,20 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
         return true;
     }
 
-    if (noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
-        && repaintHoverRows (view, noteLayerState->hoveredNote))
+    const bool hoverOnly = noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
+                           && noteLayer.getWidth() == view.width && noteLayer.getHeight() == view.height;
+    const auto onDelivered = [safe = juce::Component::SafePointer<MIDINoteViewer> (this)] (std::uint64_t generation)
+    {
+        juce::MessageManager::callAsync ([safe, generation]
+                                         {
+                                             if (auto* viewer = safe.getComponent())
+                                                 viewer->noteLayerRendered (generation); });
+    };
+
+    if (hoverOnly && PianoRollLayer::hoverChangeCost (view, noteLayerState->hoveredNote, notes, backgroundLayerBars) < backgroundLayerBars)
     {
         layerRenderer.cancel();
+        PianoRollLayer::paintHoverChange (noteLayer, view, noteLayerState->hoveredNote, notes);
         noteLayerState = view;
         return true;
     }
@@ -314,19 +304,18 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
     if (const auto pending = layerRenderer.pendingView(); pending && pending->differsOnlyInHover (view))
         return false;
 
-    if (view.showing)
+    if (hoverOnly)
     {
-        const auto range = PianoRollLayer::visibleBars (view, notes);
+        // Too many bars share the hovered rows to redraw them here: the drawing thread does it
+        // on a copy.
+        layerRenderer.start (view, notes, onDelivered, PianoRollLayerRenderer::Layer { noteLayer.createCopy(), *noteLayerState });
+        return false;
+    }
 
-        if (range.second - range.first >= backgroundLayerBars)
-        {
-            layerRenderer.start (view, notes, [safe = juce::Component::SafePointer<MIDINoteViewer> (this)] (std::uint64_t generation)
-                                 { juce::MessageManager::callAsync ([safe, generation]
-                                                                    {
-                                                                        if (auto* viewer = safe.getComponent())
-                                                                            viewer->noteLayerRendered (generation); }); });
-            return false;
-        }
+    if (view.showing && PianoRollLayer::drawingCost (view, notes, backgroundLayerBars) >= backgroundLayerBars)
+    {
+        layerRenderer.start (view, notes, onDelivered);
+        return false;
     }
 
     layerRenderer.cancel();
@@ -350,43 +339,45 @@ void MIDINoteViewer::noteLayerRendered (std::uint64_t generation)
     }
 }
 
-// A hover change recolours the bars of two keys only. While rows are over 2 pixels tall, the
-// pixel rows a key's bars touch hold nothing but the background, that key's lane and its own
-// bars, so redrawing them clipped gives exactly what a full rebuild would, without walking
-// every bar of a huge file's drawing.
-bool MIDINoteViewer::repaintHoverRows (const PianoRollLayerView& view, int previousHover)
+// While a new layer is drawn elsewhere, the last one stands in, its time and key axes mapped
+// onto the new view's, so zooming, scrolling or resizing never leaves the lanes empty.
+void MIDINoteViewer::paintPreviousLayer (juce::Graphics& g, const PianoRollLayerView& view) const
+{
+    if (! noteLayerState || ! noteLayerState->showing || ! view.showing || ! noteLayer.isValid())
+        return;
+
+    const auto& old = *noteLayerState;
+    const auto oldPps = old.pixelsPerSecond(), newPps = view.pixelsPerSecond();
+    const auto oldRoll = juce::Rectangle<int> (old.gutter(), 1, old.width - old.gutter() - 1, old.height - 2);
+
+    if (! (oldPps > 0.0 && newPps > 0.0) || oldRoll.isEmpty())
+        return;
+
+    const auto sx = newPps / oldPps;
+    const auto tx = (double) view.gutter() + ((double) old.scrollOffset - (double) view.scrollOffset) * newPps - (double) old.gutter() * sx;
+    const auto sy = (double) view.rowHeight() / (double) old.rowHeight();
+    const auto ty = (double) view.height - sy * (double) old.height - (double) view.rowHeight() * (double) (old.low - view.low);
+
+    // Far-off positions gain nothing and may overflow the rasteriser's fixed point.
+    if (! (std::isfinite (sx) && std::isfinite (tx) && std::isfinite (sy) && std::isfinite (ty)) || std::abs (tx) > 1.0e6 || sx > 1.0e4 || std::abs (ty) > 1.0e6 || sy > 1.0e4)
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (view.gutter(), 1, view.width - view.gutter() - 1, view.height - 2);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (noteLayer.getClippedImage (oldRoll),
+                            juce::AffineTransform::translation ((float) oldRoll.getX(), (float) oldRoll.getY())
+                                .scaled ((float) sx, (float) sy)
+                                .translated ((float) tx, (float) ty));
+}
+
+void MIDINoteViewer::paintKeys (juce::Graphics& g, const PianoRollLayerView& view) const
 {
     const float rh = view.rowHeight();
 
-    if (! (rh > 2.0f) || noteLayer.getWidth() != view.width || noteLayer.getHeight() != view.height)
-        return false;
-
-    for (const int pitch : { previousHover, view.hoveredNote })
+    for (int n = view.low; n <= view.high; ++n)
     {
-        if (pitch < view.low || pitch > view.high)
-            continue;
-
-        const float top = view.rowTop (pitch);
-        const int y0 = (int) std::floor (top + 1.0f);
-        const int y1 = (int) std::ceil (top + rh - 1.0f);
-
-        juce::Graphics g (noteLayer);
-        g.reduceClipRegion (0, y0, view.width, y1 - y0);
-        PianoRollLayer::paintBackground (g, view);
-        PianoRollLayer::paintLanes (g, view);
-        PianoRollLayer::paintNotes (g, view, notes, true, pitch);
-    }
-
-    return true;
-}
-
-void MIDINoteViewer::paintKeys (juce::Graphics& g, int low, int high) const
-{
-    const float rh = rowHeight (low, high);
-
-    for (int n = low; n <= high; ++n)
-    {
-        const float top = rowTop (n, low, rh);
+        const float top = view.rowTop (n);
         const bool active = std::find (activeNotes.begin(), activeNotes.end(), n) != activeNotes.end();
         const juce::Rectangle<int> key (0, (int) top, keyWidth, (int) rh);
 
@@ -421,7 +412,7 @@ juce::Rectangle<int> MIDINoteViewer::getTooltipBounds() const
 {
     const auto textWidth = (int) std::ceil (juce::Font (tooltipFontHeight).getStringWidthFloat (getNoteNameFromMidi (hoveredNote)));
     const int boxWidth = textWidth + 10;
-    const int gutter = std::min (gutterWidth, getWidth());
+    const int gutter = layerView().gutter();
     const int mx = lastMousePosition.x, my = lastMousePosition.y;
 
     const int boxX = mx + 10 + boxWidth > getWidth() - gutter ? mx - textWidth - 20 : mx + 10;
@@ -499,28 +490,31 @@ void MIDINoteViewer::mouseMove (const juce::MouseEvent& event)
     refreshNotes();
     int found = -1;
 
-    if (pos.x >= gutterWidth)
+    const auto view = layerView();
+    const int gutter = view.gutter();
+
+    if (pos.x >= gutter)
     {
-        const auto pps = pixelsPerSecond (std::max (getWidth() - gutterWidth, 0));
-        const float rh = rowHeight (minNote, maxNote);
+        const auto pps = view.pixelsPerSecond();
+        const float rh = view.rowHeight();
 
         const auto& bars = notes.bars();
         std::pair<size_t, size_t> range { 0, bars.size() };
 
         if (pps > 0.0 && std::isfinite (pps))
         {
-            const auto time = (double) scrollOffset + (pos.x - gutterWidth) / pps;
-            const auto margin = (cullMarginPixels + minBarWidth) / pps + 1.0e-5 * (notes.largestTime() + std::abs ((double) scrollOffset));
+            const auto time = (double) scrollOffset + (pos.x - gutter) / pps;
+            const auto margin = view.timeMargin (PianoRollLayerView::cullMarginPixels + PianoRollLayerView::minBarWidth, notes.largestTime());
             range = notes.pairedRange (time - margin, time + margin);
         }
 
         for (auto i = range.first; i < range.second && found < 0; ++i)
         {
             const auto& bar = bars[i];
-            const auto x = (double) gutterWidth + bar.start * pps - (double) scrollOffset * pps;
-            const auto top = rowTop (bar.noteNumber, minNote, rh);
+            const auto x = (double) gutter + bar.start * pps - (double) scrollOffset * pps;
+            const auto top = view.rowTop (bar.noteNumber);
 
-            if (pos.x >= x && pos.x <= x + std::max (bar.pairedLength * pps, (double) minBarWidth)
+            if (pos.x >= x && pos.x <= x + std::max (bar.pairedLength * pps, (double) PianoRollLayerView::minBarWidth)
                 && (float) pos.y >= top && (float) pos.y < top + rh)
                 found = bar.noteNumber;
         }
@@ -561,13 +555,15 @@ void MIDINoteViewer::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (event.mods.isLeftButtonDown() && pos.x > gutterWidth && sequenceLength > 0.0 && onSeek)
+    const auto view = layerView();
+
+    if (event.mods.isLeftButtonDown() && pos.x > view.gutter() && sequenceLength > 0.0 && onSeek)
     {
-        const auto pps = pixelsPerSecond (getWidth() - gutterWidth);
+        const auto pps = view.pixelsPerSecond();
 
         // A roll narrower than the gutter has no time axis to seek along.
         if (pps > 0.0)
-            onSeek (juce::jlimit (0.0, 1.0, ((double) scrollOffset * pps + (pos.x - gutterWidth)) / pps / sequenceLength));
+            onSeek (juce::jlimit (0.0, 1.0, ((double) scrollOffset * pps + (pos.x - view.gutter())) / pps / sequenceLength));
     }
 }
 
@@ -595,14 +591,13 @@ void MIDINoteViewer::mouseMagnify (const juce::MouseEvent& event, float scaleFac
 
 void MIDINoteViewer::zoomAbout (float mouseX, float newZoom)
 {
-    const int rollWidth = getWidth() - gutterWidth;
-    const auto u = (double) mouseX - gutterWidth;
-    const auto oldPps = pixelsPerSecond (rollWidth);
+    const auto u = (double) mouseX - layerView().gutter();
+    const auto oldPps = layerView().pixelsPerSecond();
     const auto timeUnderMouse = oldPps > 0.0 ? (double) scrollOffset + u / oldPps : (double) scrollOffset;
 
     zoom = newZoom;
 
-    const auto newPps = pixelsPerSecond (rollWidth);
+    const auto newPps = layerView().pixelsPerSecond();
     const auto wanted = newPps > 0.0 ? timeUnderMouse - u / newPps : timeUnderMouse;
     const auto maxScroll = std::max ((1.0 - 1.0 / (double) zoom) * sequenceLength, 0.0);
     scrollOffset = (float) juce::jlimit (0.0, maxScroll, wanted);

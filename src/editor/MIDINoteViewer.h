@@ -65,9 +65,11 @@ public:
     };
     NoteDrawing noteDrawing = NoteDrawing::cachedLayer;
 
-    /** From this many bars in view the cached layer is drawn on a thread of its own; until it
-        is delivered the roll shows its lanes without bars. */
-    size_t backgroundLayerBars = 100000;
+    /** From this many bars in view (a bar covering many pixels counting as more) the cached
+        layer is drawn on a thread of its own; until it is delivered the roll shows the last
+        layer it had, fitted to the new view. A hover change is drawn in place while the bars it
+        redraws count fewer than this. */
+    size_t backgroundLayerBars = 20000;
 
     /** True while a layer drawn elsewhere is still awaited. */
     bool isNoteLayerPending() const noexcept { return layerRenderer.isRendering(); }
@@ -99,15 +101,13 @@ public:
 
 private:
     bool hasEvents() const noexcept;
-    double pixelsPerSecond (int rollWidth) const noexcept;
-    float rowHeight (int low, int high) const noexcept;
-    float rowTop (int noteNumber, int low, float height) const noexcept;
     void zoomAbout (float mouseX, float newZoom);
     bool refreshNotes();
 
-    PianoRollLayerView layerView (int low, int high, bool showing) const noexcept;
-    void paintKeys (juce::Graphics& g, int low, int high) const;
-    bool repaintHoverRows (const PianoRollLayerView& view, int previousHover);
+    /** The roll's geometry as shown now, for painting and hit-testing alike. */
+    PianoRollLayerView layerView() const noexcept;
+    void paintKeys (juce::Graphics& g, const PianoRollLayerView& view) const;
+    void paintPreviousLayer (juce::Graphics& g, const PianoRollLayerView& view) const;
     bool updateNoteLayer (const PianoRollLayerView& view);
     void noteLayerRendered (std::uint64_t generation);
     void paintChordLabel (juce::Graphics& g, int gutter) const;

@@ -1,6 +1,8 @@
 #include "editor/PianoRollLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace corvanta
 {
@@ -12,11 +14,11 @@ namespace
     constexpr juce::uint32 quietNoteColour = 0xff22cc55;
     constexpr juce::uint32 loudNoteColour = 0xffcc3333;
 
-    // Bars whose computed position lies within this many pixels of the roll are tested exactly.
-    constexpr double cullMarginPixels = 8.0;
-    constexpr float minBarWidth = 2.0f;
-    // Bars drawn between two looks at the cancel flag: a few milliseconds of work.
-    constexpr size_t barsBetweenCancelChecks = 2048;
+    // Bars drawn between two looks at the cancel flag: a millisecond of work, a few for bars
+    // that each fill the roll.
+    constexpr size_t barsBetweenCancelChecks = 256;
+    // A bar costs about as much to draw as this many pixels of its area.
+    constexpr double pixelsPerBar = 1000.0;
 } // namespace
 
 bool PianoRollLayerView::operator== (const PianoRollLayerView& other) const noexcept
@@ -83,16 +85,84 @@ namespace PianoRollLayer
 
         // The margin covers the 2-pixel minimum width and the rounding of far-off positions.
         const auto scroll = (double) view.scrollOffset;
-        const auto margin = cullMarginPixels / pps + 1.0e-5 * (notes.largestTime() + std::abs (scroll));
+        const auto margin = view.timeMargin (PianoRollLayerView::cullMarginPixels, notes.largestTime());
         return notes.drawnRange (scroll - margin, scroll + (view.width - view.gutter()) / pps + margin);
     }
 
-    bool paintNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, bool visibleOnly, int onlyPitch, const std::atomic<bool>* cancel)
+    namespace
     {
-        const int width = view.width;
-        const int gutter = view.gutter();
-        const auto pps = view.pixelsPerSecond();
-        const float rh = view.rowHeight();
+        struct BarPainter
+        {
+            explicit BarPainter (const PianoRollLayerView& v)
+                : view (v), gutter (v.gutter()), pps (v.pixelsPerSecond()), rh (v.rowHeight())
+            {
+            }
+
+            void operator() (juce::Graphics& g, const PianoRollNotes::Bar& note) const
+            {
+                constexpr auto minBarWidth = PianoRollLayerView::minBarWidth;
+
+                if (note.noteNumber < view.low || note.noteNumber > view.high)
+                    return;
+
+                auto x = (float) ((double) gutter + note.start * pps - (double) view.scrollOffset * pps);
+                auto barWidth = std::max ((float) ((note.end - note.start) * pps), minBarWidth);
+
+                if (x + barWidth < (float) gutter || x > (float) view.width)
+                    return;
+
+                if (x < (float) gutter)
+                {
+                    barWidth = x + barWidth - (float) gutter;
+                    x = (float) gutter;
+
+                    if (barWidth < minBarWidth)
+                        return;
+                }
+
+                g.setColour (note.noteNumber == view.hoveredNote ? juce::Colours::white : noteColour (note.velocity, view.velocityScale));
+                g.fillRoundedRectangle (x, view.rowTop (note.noteNumber) + 1.0f, barWidth, rh - 2.0f, 2.0f);
+            }
+
+            const PianoRollLayerView& view;
+            const int gutter;
+            const double pps;
+            const float rh;
+        };
+
+        // About what drawing the bar costs, in small bars: one that covers many pixels counts more.
+        double barCost (const PianoRollLayerView& view, const PianoRollNotes::Bar& bar)
+        {
+            const auto rollWidth = (double) (view.width - view.gutter());
+            const auto width = juce::jlimit ((double) PianoRollLayerView::minBarWidth, std::max (rollWidth, 0.0), (bar.end - bar.start) * view.pixelsPerSecond());
+            const auto area = std::isfinite (width) ? width * std::abs ((double) view.rowHeight() - 2.0) : 0.0;
+            return 1.0 + area / pixelsPerBar;
+        }
+
+        template <typename IndexOf>
+        size_t costOf (const PianoRollLayerView& view, const PianoRollNotes& notes, size_t count, IndexOf indexOf, size_t limit)
+        {
+            double cost = 0.0;
+
+            for (size_t i = 0; i < count && cost < (double) limit; ++i)
+                cost += barCost (view, notes.bars()[indexOf (i)]);
+
+            return cost < (double) limit ? (size_t) cost : limit;
+        }
+    } // namespace
+
+    size_t drawingCost (const PianoRollLayerView& view, const PianoRollNotes& notes, size_t limit)
+    {
+        const auto range = visibleBars (view, notes);
+        const auto count = range.second - range.first;
+        const auto inRange = [&] (size_t i)
+        { return range.first + i; };
+        return count >= limit ? limit : costOf (view, notes, count, inRange, limit);
+    }
+
+    bool paintNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, bool visibleOnly, const std::atomic<bool>* cancel)
+    {
+        const BarPainter paintBar (view);
         const auto& bars = notes.bars();
         const auto range = visibleOnly ? visibleBars (view, notes) : std::pair<size_t, size_t> { 0, bars.size() };
 
@@ -101,28 +171,128 @@ namespace PianoRollLayer
             if (cancel != nullptr && (i - range.first) % barsBetweenCancelChecks == 0 && cancel->load (std::memory_order_relaxed))
                 return false;
 
-            const auto& note = bars[i];
+            paintBar (g, bars[i]);
+        }
 
-            if (note.noteNumber < view.low || note.noteNumber > view.high || (onlyPitch >= 0 && note.noteNumber != onlyPitch))
-                continue;
+        return true;
+    }
 
-            auto x = (float) ((double) gutter + note.start * pps - (double) view.scrollOffset * pps);
-            auto barWidth = std::max ((float) ((note.end - note.start) * pps), minBarWidth);
+    std::pair<int, int> rowsOfKey (const PianoRollLayerView& view, int noteNumber)
+    {
+        // As a bar is drawn; a negative height (rows under 2 pixels) reaches above its top.
+        const float top = view.rowTop (noteNumber) + 1.0f;
+        const float bottom = top + (view.rowHeight() - 2.0f);
+        return { (int) std::floor (std::min (top, bottom)), (int) std::floor (std::max (top, bottom)) + 1 };
+    }
 
-            if (x + barWidth < (float) gutter || x > (float) width)
-                continue;
+    std::pair<int, int> keysTouchingRows (const PianoRollLayerView& view, int y0, int y1)
+    {
+        int first = view.high + 1, last = view.low - 1;
 
-            if (x < (float) gutter)
+        for (int n = view.low; n <= view.high; ++n)
+        {
+            const auto rows = rowsOfKey (view, n);
+
+            if (rows.first < y1 && rows.second > y0)
             {
-                barWidth = x + barWidth - (float) gutter;
-                x = (float) gutter;
+                first = std::min (first, n);
+                last = std::max (last, n);
+            }
+        }
 
-                if (barWidth < minBarWidth)
-                    continue;
+        return { first, last };
+    }
+
+    bool paintKeyNotes (juce::Graphics& g, const PianoRollLayerView& view, const PianoRollNotes& notes, int firstKey, int lastKey, const std::atomic<bool>* cancel)
+    {
+        const BarPainter paintBar (view);
+        const auto& bars = notes.bars();
+        const auto& byKey = notes.keyBarIndices();
+        const auto range = visibleBars (view, notes);
+        std::vector<std::uint32_t> merged;
+
+        // Overlapping bars of neighbouring keys blend at their edges: the full layer's order counts.
+        if (firstKey < lastKey)
+        {
+            for (int key = firstKey; key <= lastKey; ++key)
+            {
+                const auto keyBars = notes.keyRange (key, range);
+                merged.insert (merged.end(), byKey.begin() + (std::ptrdiff_t) keyBars.first, byKey.begin() + (std::ptrdiff_t) keyBars.second);
             }
 
-            g.setColour (note.noteNumber == view.hoveredNote ? juce::Colours::white : noteColour (note.velocity, view.velocityScale));
-            g.fillRoundedRectangle (x, view.rowTop (note.noteNumber) + 1.0f, barWidth, rh - 2.0f, 2.0f);
+            std::sort (merged.begin(), merged.end());
+        }
+
+        const auto single = firstKey == lastKey ? notes.keyRange (firstKey, range) : std::pair<size_t, size_t> {};
+        const auto* first = firstKey == lastKey ? byKey.data() + single.first : merged.data();
+        const auto count = firstKey == lastKey ? single.second - single.first : merged.size();
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (cancel != nullptr && i % barsBetweenCancelChecks == 0 && cancel->load (std::memory_order_relaxed))
+                return false;
+
+            paintBar (g, bars[first[i]]);
+        }
+
+        return true;
+    }
+
+    namespace
+    {
+        struct ChangedRows
+        {
+            std::pair<int, int> rows, keys;
+        };
+
+        // The rows a hover change recolours hold the background, the lanes and the bars of the
+        // keys reaching into them: only the key itself while rows are over 2 pixels tall.
+        std::vector<ChangedRows> hoverChangeRows (const PianoRollLayerView& view, int previousHover)
+        {
+            std::vector<ChangedRows> changed;
+
+            for (const int pitch : { previousHover, view.hoveredNote })
+            {
+                if (pitch < view.low || pitch > view.high)
+                    continue;
+
+                const auto rows = rowsOfKey (view, pitch);
+                changed.push_back ({ rows, keysTouchingRows (view, rows.first, rows.second) });
+            }
+
+            return changed;
+        }
+    } // namespace
+
+    size_t hoverChangeCost (const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, size_t limit)
+    {
+        const auto range = visibleBars (view, notes);
+        const auto& byKey = notes.keyBarIndices();
+        size_t cost = 0;
+
+        for (const auto& c : hoverChangeRows (view, previousHover))
+            for (int key = c.keys.first; key <= c.keys.second && cost < limit; ++key)
+            {
+                const auto keyBars = notes.keyRange (key, range);
+                const auto ofKey = [&] (size_t i)
+                { return (size_t) byKey[keyBars.first + i]; };
+                cost += costOf (view, notes, keyBars.second - keyBars.first, ofKey, limit - cost);
+            }
+
+        return std::min (cost, limit);
+    }
+
+    bool paintHoverChange (juce::Image& layer, const PianoRollLayerView& view, int previousHover, const PianoRollNotes& notes, const std::atomic<bool>* cancel)
+    {
+        for (const auto& c : hoverChangeRows (view, previousHover))
+        {
+            juce::Graphics g (layer);
+            g.reduceClipRegion (0, c.rows.first, view.width, c.rows.second - c.rows.first);
+            paintBackground (g, view);
+            paintLanes (g, view);
+
+            if (! paintKeyNotes (g, view, notes, c.keys.first, c.keys.second, cancel))
+                return false;
         }
 
         return true;
@@ -132,7 +302,7 @@ namespace PianoRollLayer
     {
         paintBackground (g, view);
         paintLanes (g, view);
-        return ! view.showing || paintNotes (g, view, notes, true, -1, cancel);
+        return ! view.showing || paintNotes (g, view, notes, true, cancel);
     }
 } // namespace PianoRollLayer
 } // namespace corvanta

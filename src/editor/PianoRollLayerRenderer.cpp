@@ -7,7 +7,7 @@ PianoRollLayerRenderer::~PianoRollLayerRenderer()
     cancel();
 }
 
-void PianoRollLayerRenderer::start (const PianoRollLayerView& view, const PianoRollNotes& notes, std::function<void (std::uint64_t)> onFinished)
+void PianoRollLayerRenderer::start (const PianoRollLayerView& view, const PianoRollNotes& notes, std::function<void (std::uint64_t)> onFinished, std::optional<Layer> hoverBase)
 {
     cancel();
     cancelled = false;
@@ -19,18 +19,27 @@ void PianoRollLayerRenderer::start (const PianoRollLayerView& view, const PianoR
     // this thread, so the drawing thread only ever reads it.
     juce::ignoreUnused (juce::Font());
 
-    worker = std::thread ([this, view, &notes, thisGeneration, onFinished = std::move (onFinished)]
+    worker = std::thread ([this, view, &notes, thisGeneration, onFinished = std::move (onFinished), hoverBase = std::move (hoverBase)]
                           {
                               bool complete = false;
 
                               try
                               {
-                                  juce::Image image (juce::Image::ARGB, view.width, view.height, false, juce::SoftwareImageType());
+                                  if (hoverBase)
                                   {
-                                      juce::Graphics g (image);
-                                      complete = PianoRollLayer::paint (g, view, notes, &cancelled);
+                                      auto image = hoverBase->image;
+                                      complete = PianoRollLayer::paintHoverChange (image, view, hoverBase->view.hoveredNote, notes, &cancelled);
+                                      result = image;
                                   }
-                                  result = image;
+                                  else
+                                  {
+                                      juce::Image image (juce::Image::ARGB, view.width, view.height, false, juce::SoftwareImageType());
+                                      {
+                                          juce::Graphics g (image);
+                                          complete = PianoRollLayer::paint (g, view, notes, &cancelled);
+                                      }
+                                      result = image;
+                                  }
                               }
                               catch (const std::exception&)
                               {

@@ -36,8 +36,9 @@ public:
     ~PianoRollLayerRenderer();
 
     /** Starts drawing `view`; `onFinished` is called on the drawing thread with the render's
-        generation once its image is ready for take(). */
-    void start (const PianoRollLayerView& view, const PianoRollNotes& notes, std::function<void (std::uint64_t)> onFinished);
+        generation once its image is ready for take(). Given a layer (an image of its own) that
+        differs from `view` only in the hovered key, only the two keys' rows of it are redrawn. */
+    void start (const PianoRollLayerView& view, const PianoRollNotes& notes, std::function<void (std::uint64_t)> onFinished, std::optional<Layer> hoverBase = std::nullopt);
 
     /** Stops and forgets the render in progress, if any. */
     void cancel();

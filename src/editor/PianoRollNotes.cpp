@@ -12,6 +12,8 @@ void PianoRollNotes::clear()
     noteBars.clear();
     drawnReach.clear();
     pairedReach.clear();
+    byKey.clear();
+    keyStart.fill (0);
 }
 
 bool PianoRollNotes::isFrom (const juce::MidiMessageSequence* sequence) const noexcept
@@ -39,7 +41,7 @@ bool PianoRollNotes::update (const juce::MidiMessageSequence* sequence)
     startsInOrder = true;
     largestMagnitude = 0.0;
 
-    std::vector<size_t> open[128];
+    std::vector<size_t> open[keyCount];
 
     for (int i = 0; i < count; ++i)
     {
@@ -80,7 +82,32 @@ bool PianoRollNotes::update (const juce::MidiMessageSequence* sequence)
         largestMagnitude = std::max ({ largestMagnitude, std::abs (bar.start), std::abs (bar.end), std::abs (bar.start + bar.pairedLength) });
     }
 
+    // A counting sort: two passes, no more memory than the index itself.
+    for (const auto& bar : noteBars)
+        ++keyStart[(size_t) bar.noteNumber + 1];
+
+    for (size_t key = 1; key < keyStart.size(); ++key)
+        keyStart[key] += keyStart[key - 1];
+
+    byKey.resize (noteBars.size());
+    auto next = keyStart;
+
+    for (size_t i = 0; i < noteBars.size(); ++i)
+        byKey[next[(size_t) noteBars[i].noteNumber]++] = (std::uint32_t) i;
+
     return true;
+}
+
+std::pair<size_t, size_t> PianoRollNotes::keyRange (int noteNumber, std::pair<size_t, size_t> range) const
+{
+    if (noteNumber < 0 || noteNumber >= keyCount)
+        return { 0, 0 };
+
+    const auto begin = byKey.begin() + (std::ptrdiff_t) keyStart[(size_t) noteNumber];
+    const auto end = byKey.begin() + (std::ptrdiff_t) keyStart[(size_t) noteNumber + 1];
+    const auto first = std::lower_bound (begin, end, range.first);
+    const auto last = std::lower_bound (first, end, range.second);
+    return { (size_t) (first - byKey.begin()), (size_t) (last - byKey.begin()) };
 }
 
 std::pair<size_t, size_t> PianoRollNotes::range (const std::vector<double>& reach, double from, double to) const

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     };
 
     static constexpr double unendedNoteSeconds = 0.1;
+    // A note number is a byte, which a malformed file may fill beyond 127.
+    static constexpr int keyCount = 256;
 
     /** Rebuilds the bars when the sequence is not the one they were made from; true when it did. */
     bool update (const juce::MidiMessageSequence* sequence);
@@ -51,6 +55,13 @@ public:
     /** The same for the paired ends. */
     std::pair<size_t, size_t> pairedRange (double from, double to) const;
 
+    /** The bars of one key among the indices [range.first, range.second), in sequence order:
+        positions into keyBarIndices(). */
+    std::pair<size_t, size_t> keyRange (int noteNumber, std::pair<size_t, size_t> range) const;
+
+    /** Every bar's index, grouped by key in ascending order and in sequence order within a key. */
+    const std::vector<std::uint32_t>& keyBarIndices() const noexcept { return byKey; }
+
     /** The largest magnitude of any bar's start or end, for rounding margins. */
     double largestTime() const noexcept { return largestMagnitude; }
 
@@ -64,6 +75,9 @@ private:
     std::vector<Bar> noteBars;
     // Running maxima over the bars so far of max (start, end): sorted, so searchable.
     std::vector<double> drawnReach, pairedReach;
+    // A key's bars are byKey[keyStart[key]] up to byKey[keyStart[key + 1]].
+    std::vector<std::uint32_t> byKey;
+    std::array<size_t, keyCount + 1> keyStart {};
     bool startsInOrder = true;
     double largestMagnitude = 0.0;
 };

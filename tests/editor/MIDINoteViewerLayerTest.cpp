@@ -371,3 +371,219 @@ TEST (MIDINoteViewerLayer, ViewerAndSequenceGoneMidRender)
     expectSamePixels (render (viewer, juce::Image::ARGB), render (inPlace, juce::Image::ARGB));
 }
 } // namespace corvanta
+
+namespace corvanta
+{
+namespace
+{
+    // The roll's pixels inside its outline, clear of the gutter and the expand button, that
+    // show a bar rather than the background or a lane.
+    std::vector<bool> barPixels (const juce::Image& image)
+    {
+        std::vector<bool> bars;
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+            for (int x = PianoRollLayerView::gutterWidth + 1; x < image.getWidth() - 1; ++x)
+            {
+                const auto argb = image.getPixelAt (x, y).getARGB();
+                const bool expandButton = x >= image.getWidth() - 36 && y >= image.getHeight() - 36;
+                bars.push_back (! expandButton && argb != 0xff1e1e1e && argb != 0xff161616);
+            }
+        return bars;
+    }
+
+    // The share of the pixels that are bars in `of` that are bars in `in` too.
+    double sharedBarPixels (const std::vector<bool>& of, const std::vector<bool>& in)
+    {
+        size_t total = 0, shared = 0;
+        for (size_t i = 0; i < of.size() && i < in.size(); ++i)
+        {
+            total += of[i] ? 1 : 0;
+            shared += of[i] && in[i] ? 1 : 0;
+        }
+        return total > 0 ? (double) shared / (double) total : 0.0;
+    }
+} // namespace
+
+TEST (MIDINoteViewerLayer, KeyIndexListsEachKeysBarsOfARangeInSequenceOrder)
+{
+    const auto dense = makeSequence (denseBars());
+    const auto mixed = makeSequence (mixedBars());
+    PianoRollNotes notes;
+
+    // Refilled with another sequence, the index is rebuilt, not added to.
+    for (const auto* sequence : { &dense, &mixed })
+    {
+        notes.update (sequence);
+        const auto& bars = notes.bars();
+        const auto& byKey = notes.keyBarIndices();
+        const auto n = bars.size();
+        const std::pair<size_t, size_t> ranges[] = { { 0, n }, { 0, 0 }, { 0, 1 }, { n / 3, n / 3 + 1 }, { n / 4, n / 2 }, { n - 1, n }, { n, n } };
+
+        for (const auto& range : ranges)
+            for (int key = -1; key <= PianoRollNotes::keyCount; ++key)
+            {
+                std::vector<size_t> expected;
+                for (auto i = range.first; i < range.second; ++i)
+                    if (bars[i].noteNumber == key)
+                        expected.push_back (i);
+
+                const auto found = notes.keyRange (key, range);
+                ASSERT_LE (found.first, found.second);
+                ASSERT_LE (found.second, byKey.size());
+                const std::vector<size_t> actual (byKey.begin() + (std::ptrdiff_t) found.first, byKey.begin() + (std::ptrdiff_t) found.second);
+                EXPECT_EQ (actual, expected) << "key " << key << ", bars " << range.first << " to " << range.second;
+            }
+    }
+}
+
+// A hover change redraws only the rows it recolours: in place while few bars share them,
+// else on the drawing thread from a copy of the layer. Either way, at any row height, the
+// picture is the full render of the new view.
+TEST (MIDINoteViewerLayer, HoverChangeRedrawsItsRowsLikeAFullRender)
+{
+    struct Case
+    {
+        const char* name;
+        int height; // 128 keys
+        size_t backgroundLayerBars; // the whole layer's 3,000 bars always go to the drawing thread
+        bool inPlace;
+    };
+
+    const Case cases[] = {
+        { "rows of 2.3 pixels, in place", 300, 2000, true },
+        { "rows of 1.6 pixels, in place", 200, 2000, true },
+        { "rows of half a pixel, in place", 64, 2000, true },
+        { "rows of 2.3 pixels, on the drawing thread", 300, 1, false },
+        { "rows of 1.6 pixels, on the drawing thread", 200, 1, false },
+    };
+    const int hovers[] = { 60, 61, 0, 127, 64, -1, 65, 1 };
+    const auto sequence = makeSequence (denseBars());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MIDINoteViewer viewer, reference;
+        viewer.backgroundLayerBars = c.backgroundLayerBars;
+        reference.noteDrawing = MIDINoteViewer::NoteDrawing::everyNote;
+
+        for (auto* v : { &viewer, &reference })
+        {
+            v->setSequence (&sequence, 10.0);
+            apply (*v, { "whole file", 440, c.height });
+        }
+
+        render (viewer, juce::Image::ARGB);
+        ASSERT_TRUE (viewer.isNoteLayerPending());
+        ASSERT_TRUE (deliver (viewer));
+
+        for (const int hover : hovers)
+        {
+            SCOPED_TRACE (hover);
+            viewer.hoveredNote = reference.hoveredNote = hover;
+            auto shown = render (viewer, juce::Image::ARGB);
+            EXPECT_EQ (viewer.isNoteLayerPending(), ! c.inPlace);
+
+            if (! c.inPlace)
+            {
+                ASSERT_TRUE (deliver (viewer));
+                shown = render (viewer, juce::Image::ARGB);
+            }
+
+            expectSamePixels (shown, render (reference, juce::Image::ARGB));
+        }
+    }
+}
+
+// While the next layer is drawn elsewhere the roll shows the last one, fitted to the new view,
+// never its lanes alone; once delivered it shows the new one exactly.
+TEST (MIDINoteViewerLayer, LastLayerStandsInWhileTheNextIsDrawn)
+{
+    struct Case
+    {
+        const char* name;
+        ViewState from, to;
+        double shared; // of the new view's bar pixels, at least this share shown meanwhile
+    };
+
+    const Case cases[] = {
+        { "velocity changed", { "whole file" }, { "twice as loud", 440, 300, 1.0f, 0.0f, 2.0f }, 0.99 },
+        { "zoomed in", { "whole file" }, { "zoomed", 440, 300, 2.0f, 3.0f }, 0.95 },
+        { "zoomed out", { "zoomed", 440, 300, 4.0f, 5.0f }, { "less zoomed", 440, 300, 2.0f, 4.0f }, 0.7 }, // the old window covers half the new one
+        { "scrolled", { "zoomed", 440, 300, 2.0f, 3.0f }, { "scrolled", 440, 300, 2.0f, 3.5f }, 0.9 },
+        { "resized", { "whole file" }, { "expanded", 900, 500 }, 0.8 },
+    };
+
+    const auto sequence = makeSequence (mixedBars());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MIDINoteViewer viewer, reference;
+        viewer.backgroundLayerBars = 0;
+
+        for (auto* v : { &viewer, &reference })
+            v->setSequence (&sequence, 10.0);
+
+        apply (viewer, c.from);
+        render (viewer, juce::Image::ARGB);
+        ASSERT_TRUE (deliver (viewer));
+
+        apply (viewer, c.to);
+        apply (reference, c.to);
+        const auto expected = render (reference, juce::Image::ARGB);
+
+        // The message loop does not run here, so the new layer cannot have been delivered.
+        for (int paint = 0; paint < 2; ++paint)
+        {
+            const auto meanwhile = render (viewer, juce::Image::ARGB);
+            ASSERT_TRUE (viewer.isNoteLayerPending());
+            const auto shown = barPixels (meanwhile), wanted = barPixels (expected);
+            EXPECT_GE (sharedBarPixels (wanted, shown), c.shared) << "of the new view's bars";
+            EXPECT_GE (sharedBarPixels (shown, wanted), 0.6) << "of the bars shown meanwhile";
+        }
+
+        ASSERT_TRUE (deliver (viewer));
+        expectSamePixels (render (viewer, juce::Image::ARGB), expected);
+    }
+}
+
+// Superseding a render stops it within a few thousand bars: a cancel that never reached the
+// drawing thread held the message thread until the whole layer was drawn.
+TEST (MIDINoteViewerLayer, PaintSupersedingARunningRenderReturnsQuickly)
+{
+    // Bars struck one after another on 40 keys and ended by one note-off a key at the end, so
+    // each reaches to the right edge: seconds of drawing for the whole layer.
+    constexpr int barCount = 400000;
+    juce::MidiMessageSequence sequence;
+    for (int i = 0; i < barCount; ++i)
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 40, (juce::uint8) 100), i * (1.0 / barCount));
+    for (int key = 40; key < 80; ++key)
+        sequence.addEvent (juce::MidiMessage::noteOff (1, key), 1.0);
+
+    MIDINoteViewer viewer;
+    viewer.backgroundLayerBars = 0;
+    viewer.setSequence (&sequence, 1.0);
+    apply (viewer, { "whole file", 800, 800 });
+    render (viewer, juce::Image::ARGB);
+    ASSERT_TRUE (viewer.isNoteLayerPending());
+    std::this_thread::sleep_for (std::chrono::milliseconds (50)); // well into the drawing
+
+    auto timed = [] (auto&& step)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    };
+
+    viewer.zoom = 1.5f;
+    EXPECT_LT (timed ([&]
+                      { render (viewer, juce::Image::ARGB); }),
+               1.0)
+        << "seconds for the paint that supersedes it";
+    EXPECT_TRUE (viewer.isNoteLayerPending());
+    EXPECT_LT (timed ([&]
+                      { viewer.setSequence (nullptr, 1.0); }),
+               1.0)
+        << "seconds for the new sequence that stops it";
+}
+} // namespace corvanta
