@@ -43,6 +43,7 @@ FilterOutcome Catalogue::filterFiles (const FilterSettings& settings, bool fileL
     if (displacedPreviewPath.isNotEmpty() && displacedPreviewPath == selection.playerLoadedPath)
     {
         selection.displacedPath = displacedPreviewPath;
+        // Looked up first: building the index is what finds paths held twice.
         const auto position = findRecord (displacedPreviewPath);
         if (! hasDuplicatePaths)
             selection.displacedPosition = position;

@@ -591,8 +591,9 @@ void MIDINoteViewer::mouseMagnify (const juce::MouseEvent& event, float scaleFac
 
 void MIDINoteViewer::zoomAbout (float mouseX, float newZoom)
 {
-    const auto u = (double) mouseX - layerView().gutter();
-    const auto oldPps = layerView().pixelsPerSecond();
+    const auto before = layerView();
+    const auto u = (double) mouseX - before.gutter();
+    const auto oldPps = before.pixelsPerSecond();
     const auto timeUnderMouse = oldPps > 0.0 ? (double) scrollOffset + u / oldPps : (double) scrollOffset;
 
     zoom = newZoom;
