@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace corvanta
@@ -209,16 +210,50 @@ static void BM_WalkStepOf25NewFiles (benchmark::State& state)
 
     for (auto _ : state)
     {
+        state.PauseTiming();
         if (! catalogue.isScanning)
-        {
-            state.PauseTiming();
             catalogue.libraryMenuCallback (2, 1);
-            state.ResumeTiming();
-        }
+        // The walk's thread reads the folder; the tick's share is what is timed.
+        catalogue.waitForWalkStep (10000);
+        state.ResumeTiming();
         catalogue.walkStep();
     }
 }
 BENCHMARK (BM_WalkStepOf25NewFiles)->Unit (benchmark::kMicrosecond)->Iterations (99);
+
+// A disk of 30 reads a second (a USB stick, a network share): the longest walk step on the
+// message thread while the walk's thread waits on every read.
+static void BM_WalkStepOnASlowDisk (benchmark::State& state)
+{
+    test::TempHome home;
+    auto pack = home.folder().getChildFile ("Slow Pack");
+    pack.createDirectory();
+    for (int i = 0; i < 300; ++i)
+        if (auto* file = std::fopen (pack.getChildFile ("Loop " + juce::String (i) + ".mid").getFullPathName().toRawUTF8(), "w"))
+            std::fclose (file);
+
+    BenchHost host;
+    host.filterForReal = true;
+    Catalogue catalogue (host);
+    host.catalogue = &catalogue;
+    catalogue.walkReadHook = [] (const std::string&)
+    { std::this_thread::sleep_for (std::chrono::milliseconds (33)); };
+    catalogue.addLibraryFolder (pack);
+
+    double longest = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        catalogue.walkStep();
+        longest = std::max (longest, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        state.ResumeTiming();
+    }
+    state.counters["longest_step_ms"] = longest;
+    state.counters["files_found"] = (double) catalogue.allFiles.size();
+}
+BENCHMARK (BM_WalkStepOnASlowDisk)->Unit (benchmark::kMicrosecond)->Iterations (100);
 
 static void BM_ResidentMemoryOfLoadedCatalogue (benchmark::State& state)
 {

@@ -2,7 +2,7 @@
 
 #include "analysis/NoteAnalysis.h"
 #include "catalogue/LibraryMembership.h"
-#include "catalogue/LibraryWalker.h"
+#include "catalogue/LibraryWalkWorker.h"
 #include "catalogue/SortFiles.h"
 
 #include <algorithm>

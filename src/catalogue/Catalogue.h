@@ -10,15 +10,17 @@
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreWriterThread.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace corvanta
 {
-class LibraryWalker;
+class LibraryWalkWorker;
 
 /** The control values "uistate.json" holds besides the catalogue's own members. */
 struct UIStateControls
@@ -152,8 +154,18 @@ public:
 
     /** One tick of background work: the walk step, then the analysis step. */
     void timerStep();
-    /** Up to 25 MIDI files of the running walk. */
+    /** Up to 25 MIDI files of the running walk, as its thread found them; never waits. */
     void walkStep();
+    /** A walk runs, or the end of one waits for its records' cache save to land before
+        "libraries.json" stops naming it unfinished: the ticks must go on. */
+    bool walkPending() const { return isScanning || walkEndAwaitsSave; }
+    /** Waits until the running walk's next step has its 25 files, or the walk's end,
+        waiting; false when timeoutMs passed first. For tests and benchmarks. */
+    bool waitForWalkStep (int timeoutMs) const;
+
+    /** Runs on a walk's thread before each folder is read and each entry is checked;
+        empty unless a test slows the disk with it. Taken by each walk as it starts. */
+    std::function<void (const std::string& path)> walkReadHook;
     /** Up to 2 queued records analysed, then the cache save rule. */
     void analysisStep();
 
@@ -228,13 +240,19 @@ private:
     /** The library list could not be used at start, so the cache went unread: written
         before the list is, the cache would go unread at the next start too. */
     mutable bool cacheWaitsForLibraries = false;
+    /** Numbers of the cache saves: the last asked for, and the last that replaced the
+        store (set on the writer's thread). */
+    mutable int cacheSavesAsked = 0;
+    mutable std::atomic<int> cacheSavesWritten { 0 };
+    bool walkEndAwaitsSave = false;
     /** Background saves; its destructor waits for every one of them. */
     mutable StoreWriterThread storeWriter { storeRules };
     /** The records as the last background save had them, brought up to date by the
         change log while no save reads them. */
     mutable std::shared_ptr<std::vector<MIDIFileInfo>> savedRecords;
     mutable RecordChangeLog::Reader savedRecordsReader;
-    std::unique_ptr<LibraryWalker> scanIterator;
+    std::unique_ptr<LibraryWalkWorker> scanIterator;
+    std::vector<std::string> walkedPaths;
 
     /** Favourite paths read from "favorites.txt" that no record carries (yet). */
     juce::StringArray favoritesWithoutRecord;
@@ -267,6 +285,11 @@ private:
     void startNextQueuedWalk();
     void startWalk (size_t libraryIndex);
     void stopWalk();
+    void finishWalk();
+    void markWalkUnfinished (size_t libraryIndex);
+    bool storedWalkUnfinished (const Library& library) const;
+    void cacheSaveWritten (int number) const;
+    void settleWalkEnds();
     void eraseRecordsOf (const Library& library);
     void rescanLibrary (size_t libraryIndex);
     void chooseRowAfterScanRequest();

@@ -3,7 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/FilterTextCuts.h"
 #include "catalogue/LibraryMembership.h"
-#include "catalogue/LibraryWalker.h"
+#include "catalogue/LibraryWalkWorker.h"
 #include "catalogue/ParallelFor.h"
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreJsonWriter.h"
@@ -81,7 +81,7 @@ namespace
     struct StoreKeys
     {
         const juce::Identifier libraries { "libraries" }, files { "files" }, name { "name" }, path { "path" },
-            enabled { "enabled" }, selectedFilePath { "selectedFilePath" }, fullPath { "fullPath" },
+            enabled { "enabled" }, walkUnfinished { "walkUnfinished" }, selectedFilePath { "selectedFilePath" }, fullPath { "fullPath" },
             fileName { "fileName" }, libraryName { "libraryName" }, key { "key" }, relativeKey { "relativeKey" },
             duration { "duration" }, durationBeats { "durationBeats" }, bpm { "bpm" }, fileSize { "fileSize" },
             instrument { "instrument" }, mood { "mood" }, analyzed { "analyzed" }, tags { "tags" },
@@ -260,6 +260,8 @@ bool Catalogue::saveLibraries() const
         json.key ("name").value (library.name);
         json.key ("path").value (library.path);
         json.key ("enabled").value (library.enabled);
+        if (storedWalkUnfinished (library))
+            json.key ("walkUnfinished").value (true);
         json.endObject();
     }
     json.endArray();
@@ -292,13 +294,17 @@ bool Catalogue::saveFileCache() const
         return false;
 
     storeWriter.waitUntilDone();
-    return StoreFiles::replaceWithStream (
+    const auto number = ++cacheSavesAsked;
+    const bool replaced = StoreFiles::replaceWithStream (
         getCacheFile(), [this] (juce::OutputStream& out)
         {
             StoreJsonWriter json (out);
             writeFileCache (json, allFiles);
             return json.finish(); },
         storeRules);
+    if (replaced)
+        cacheSaveWritten (number);
+    return replaced;
 }
 
 void Catalogue::saveFileCacheInBackground() const
@@ -327,11 +333,18 @@ void Catalogue::saveFileCacheInBackground() const
     }
 
     std::shared_ptr<const std::vector<MIDIFileInfo>> records = savedRecords;
-    storeWriter.replaceLater (getCacheFile(), [records] (juce::OutputStream& out)
-                              {
-                                  StoreJsonWriter json (out);
-                                  writeFileCache (json, *records);
-                                  return json.finish(); });
+    const auto number = ++cacheSavesAsked;
+    storeWriter.replaceLater (
+        getCacheFile(), [records] (juce::OutputStream& out)
+        {
+            StoreJsonWriter json (out);
+            writeFileCache (json, *records);
+            return json.finish(); },
+        [this, number] (bool replaced)
+        {
+            if (replaced)
+                cacheSaveWritten (number);
+        });
 }
 
 void Catalogue::waitForStoreWrites() const
@@ -452,6 +465,7 @@ void Catalogue::loadLibraries()
         library.name = element[k.name].toString();
         library.path = element[k.path].toString();
         library.enabled = StoreValues::toBool (element.getProperty (k.enabled, false));
+        library.walkUnfinished = StoreValues::toBool (element[k.walkUnfinished]);
         libraries.push_back (library);
     }
     progressValid = false;
@@ -476,19 +490,33 @@ void Catalogue::loadLibraries()
     if (pendingSelectedPath.isEmpty() && storedSelection.isNotEmpty())
         pendingSelectedPath = storedSelection;
 
-    if (allFiles.empty())
+    // Cached records stand for walks that ended; a library whose walk was cut short (a
+    // quit, a kill, its folder gone for a while) is walked again, the records it has kept.
+    const bool walkEvery = allFiles.empty();
+    for (auto& record : allFiles)
+        if (! record.analyzed)
+            enqueueAnalysis (record);
+
+    for (size_t i = 0; i < libraries.size(); ++i)
     {
-        for (size_t i = 0; i < libraries.size(); ++i)
-            if (libraries[i].enabled)
-                scanQueue.push_back (i);
-        if (! scanQueue.empty())
-            startNextQueuedWalk();
+        auto& library = libraries[i];
+        if (! library.enabled || ! (walkEvery || library.walkUnfinished))
+            continue;
+        scanQueue.push_back (i);
+        library.fileCount = 0;
     }
-    else
+
+    if (! scanQueue.empty())
     {
-        for (auto& record : allFiles)
-            if (! record.analyzed)
-                enqueueAnalysis (record);
+        bool marked = false;
+        for (auto position : scanQueue)
+        {
+            marked = marked || ! libraries[position].walkUnfinished;
+            libraries[position].walkUnfinished = true;
+        }
+        if (marked)
+            saveLibraries();
+        startNextQueuedWalk();
     }
 
     host.filterFiles();

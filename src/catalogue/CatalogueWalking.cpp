@@ -2,19 +2,16 @@
 #include "analysis/FileNameTags.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/LibraryMembership.h"
-#include "catalogue/LibraryWalker.h"
+#include "catalogue/LibraryWalkWorker.h"
 #include "catalogue/Utf8Text.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace corvanta
 {
 namespace
 {
-    /** Entries (of any kind) examined per walk step, so a folder of thousands of other files
-        cannot stall one tick; the walk just goes on in the next. */
-    constexpr int entriesPerWalkStep = 2000;
-
     juce::File existingFolder (const juce::String& path)
     {
         if (! path.startsWithChar ('/'))
@@ -59,6 +56,8 @@ void Catalogue::addLibraryFolder (const juce::File& folder)
         {
             library.path = chosen;
             library.name = folder.getFileName();
+            library.walkUnfinished = true;
+            library.walkEndedBeforeCacheSave = 0;
             progressValid = false;
             host.libraryListContentChanged();
             saveLibraries();
@@ -75,6 +74,7 @@ void Catalogue::addLibraryFolder (const juce::File& folder)
     library.name = folder.getFileName();
     library.path = chosen;
     library.enabled = true;
+    library.walkUnfinished = true;
     libraries.push_back (library);
     progressValid = false;
     host.libraryListContentChanged();
@@ -101,6 +101,7 @@ void Catalogue::scanLibrary (size_t libraryIndex)
     auto& library = libraries[libraryIndex];
     library.scanning = true;
     library.fileCount = 0;
+    markWalkUnfinished (libraryIndex);
 
     if (existingFolder (library.path) == juce::File())
     {
@@ -157,7 +158,9 @@ void Catalogue::chooseRowAfterScanRequest()
 void Catalogue::startWalk (size_t libraryIndex)
 {
     scanningLibraryIndex = libraryIndex;
-    scanIterator = std::make_unique<LibraryWalker> (juce::File (libraries[libraryIndex].path));
+    // The old walk's thread is told to stop first: nothing it found is taken any more.
+    scanIterator.reset();
+    scanIterator = std::make_unique<LibraryWalkWorker> (juce::File (libraries[libraryIndex].path), walkReadHook);
     isScanning = true;
     host.backgroundWorkQueued();
 }
@@ -166,6 +169,63 @@ void Catalogue::stopWalk()
 {
     scanIterator.reset();
     isScanning = false;
+}
+
+bool Catalogue::waitForWalkStep (int timeoutMs) const
+{
+    return ! isScanning || scanIterator == nullptr
+           || scanIterator->waitForAhead ((size_t) filesPerWalkStep, std::chrono::milliseconds (timeoutMs));
+}
+
+void Catalogue::markWalkUnfinished (size_t libraryIndex)
+{
+    // On disk before the walk can be cut short: a kill gives no chance to write it later.
+    auto& library = libraries[libraryIndex];
+    const bool wasStored = storedWalkUnfinished (library);
+    library.walkUnfinished = true;
+    library.walkEndedBeforeCacheSave = 0;
+    if (! wasStored)
+        saveLibraries();
+}
+
+bool Catalogue::storedWalkUnfinished (const Library& library) const
+{
+    return library.walkUnfinished
+           && (library.walkEndedBeforeCacheSave == 0 || cacheSavesWritten.load() < library.walkEndedBeforeCacheSave);
+}
+
+void Catalogue::cacheSaveWritten (int number) const
+{
+    auto written = cacheSavesWritten.load();
+    while (written < number && ! cacheSavesWritten.compare_exchange_weak (written, number))
+    {
+    }
+}
+
+void Catalogue::settleWalkEnds()
+{
+    bool settled = false, waiting = false;
+    for (auto& library : libraries)
+    {
+        if (library.walkEndedBeforeCacheSave == 0)
+            continue;
+        if (cacheSavesWritten.load() >= library.walkEndedBeforeCacheSave)
+        {
+            library.walkUnfinished = false;
+            library.walkEndedBeforeCacheSave = 0;
+            settled = true;
+        }
+        else
+        {
+            waiting = true;
+        }
+    }
+    if (settled)
+        saveLibraries();
+
+    // Until the save asked for lands. One that failed leaves the mark for the next start,
+    // which walks once more; later saves are asked for by the analysis step or a walk end.
+    walkEndAwaitsSave = waiting && ! storeWriter.isIdle();
 }
 
 void Catalogue::startNextQueuedWalk()
@@ -195,6 +255,7 @@ void Catalogue::timerStep()
 {
     walkStep();
     analysisStep();
+    settleWalkEnds();
 }
 
 void Catalogue::walkStep()
@@ -209,38 +270,20 @@ void Catalogue::walkStep()
         return;
     }
 
-    int count = 0;
-    int entryBudget = entriesPerWalkStep;
+    // The directory reads happened on the walk's thread; only what it found is taken here.
+    walkedPaths.clear();
+    const bool over = scanIterator->take ((size_t) filesPerWalkStep, walkedPaths);
 
-    for (;;)
+    auto& library = libraries[scanningLibraryIndex];
+    for (auto& path : walkedPaths)
     {
-        juce::File file;
-        const auto outcome = scanIterator->next (file, entryBudget);
-
-        if (outcome == LibraryWalker::Outcome::budgetSpent)
-            break;
-
-        if (outcome == LibraryWalker::Outcome::finished)
-        {
-            scanIterator.reset();
-            libraries[scanningLibraryIndex].scanning = false;
-            startNextQueuedWalk();
-
-            if (! isScanning)
-                host.sortFiles();
-            host.filterFiles();
-            break;
-        }
-
-        ++count;
-        auto& library = libraries[scanningLibraryIndex];
-        const auto fullPath = file.getFullPathName();
+        const auto fullPath = juce::String::fromUTF8 (path.data(), (int) path.size());
         const auto existing = findRecord (fullPath);
 
         if (existing < 0)
         {
             MIDIFileInfo record;
-            record.fileName = file.getFileName();
+            record.fileName = fullPath.fromLastOccurrenceOf ("/", false, false);
             record.fullPath = fullPath;
             record.libraryName = library.name;
             record.key = extractKeyFromFilename (record.fileName);
@@ -257,15 +300,39 @@ void Catalogue::walkStep()
             // Files catalogued before still count for the library, or a rescan shows 0.
             ++library.fileCount;
         }
-
-        if (count >= filesPerWalkStep)
-        {
-            host.filterFiles();
-            break;
-        }
     }
 
+    if (over)
+        finishWalk();
+    else if (walkedPaths.size() >= (size_t) filesPerWalkStep)
+        host.filterFiles();
+
     host.repaintLibraryList();
+}
+
+void Catalogue::finishWalk()
+{
+    const bool cutShort = scanIterator->wasCutShort();
+    scanIterator.reset();
+
+    auto& walked = libraries[scanningLibraryIndex];
+    walked.scanning = false;
+    if (! cutShort && walked.walkUnfinished)
+    {
+        // Ended, but its records reach the disk with the next cache save, not before.
+        walked.walkEndedBeforeCacheSave = cacheSavesAsked + 1;
+        walkEndAwaitsSave = true;
+    }
+
+    startNextQueuedWalk();
+
+    if (! isScanning)
+        host.sortFiles();
+    host.filterFiles();
+
+    // With no analysis to come, no cache save would follow by itself.
+    if (walkEndAwaitsSave && analysisQueue.empty() && ! isScanning)
+        saveFileCacheInBackground();
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "catalogue/LibraryWalker.h"
 #include "catalogue/Utf8Text.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
@@ -8,6 +9,15 @@
 
 namespace corvanta
 {
+namespace
+{
+    /** Errors that walking again would meet again. */
+    bool isLasting (int error)
+    {
+        return error == EACCES || error == EPERM || error == ELOOP || error == ENAMETOOLONG;
+    }
+} // namespace
+
 struct LibraryWalker::Folder
 {
     std::string path;
@@ -16,11 +26,9 @@ struct LibraryWalker::Folder
     size_t nextName = 0;
 };
 
-LibraryWalker::LibraryWalker (const juce::File& folder)
+LibraryWalker::LibraryWalker (const juce::File& folder, ReadHook hook)
+    : root (folder.getFullPathName().toStdString()), beforeRead (std::move (hook))
 {
-    auto root = folder.getFullPathName().toStdString();
-    if (! root.empty() && root[0] == '/')
-        enter (std::move (root));
 }
 
 LibraryWalker::~LibraryWalker() = default;
@@ -39,24 +47,62 @@ bool LibraryWalker::isOpenAbove (unsigned long long device, unsigned long long i
     return false;
 }
 
-void LibraryWalker::enter (std::string path)
+bool LibraryWalker::isStill (const std::string& path, unsigned long long device, unsigned long long inode) const
 {
     struct stat info;
-    if (::stat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
+    return ::stat (path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR (info.st_mode)
+           && (unsigned long long) info.st_dev == device && (unsigned long long) info.st_ino == inode;
+}
+
+void LibraryWalker::enter (std::string path)
+{
+    if (beforeRead)
+        beforeRead (path);
+
+    struct stat info;
+    if (::stat (path.c_str(), &info) != 0)
+    {
+        if (open.empty() || ! isLasting (errno))
+            cutShort = true;
         return;
+    }
+    if (! S_ISDIR (info.st_mode))
+    {
+        cutShort = cutShort || open.empty();
+        return;
+    }
     if (isOpenAbove ((unsigned long long) info.st_dev, (unsigned long long) info.st_ino))
         return;
 
     auto* dir = ::opendir (path.c_str());
     if (dir == nullptr)
+    {
+        // A folder that vanished between its listing and now, or a disk that failed; a
+        // locked sub-folder stays locked, but a root that cannot be read is no walk at all.
+        if (open.empty() || ! isLasting (errno))
+            cutShort = true;
         return;
+    }
 
     auto folder = std::make_unique<Folder>();
     folder->device = (unsigned long long) info.st_dev;
     folder->inode = (unsigned long long) info.st_ino;
-
-    while (auto* entry = ::readdir (dir))
+    if (open.empty())
     {
+        rootDevice = folder->device;
+        rootInode = folder->inode;
+    }
+
+    for (;;)
+    {
+        errno = 0;
+        auto* entry = ::readdir (dir);
+        if (entry == nullptr)
+        {
+            if (errno != 0)
+                cutShort = true;
+            break;
+        }
         const char* name = entry->d_name;
         if (std::strcmp (name, ".") != 0 && std::strcmp (name, "..") != 0)
             folder->names.emplace_back (name);
@@ -69,14 +115,50 @@ void LibraryWalker::enter (std::string path)
     open.push_back (std::move (folder));
 }
 
-LibraryWalker::Outcome LibraryWalker::next (juce::File& file, int& entryBudget)
+void LibraryWalker::entryCheckFailed (int error, Folder& folder)
 {
+    if (isLasting (error))
+        return;
+
+    // A name that is gone from a folder still there was deleted, or is a link that leads
+    // nowhere. Gone with its folder, the folder was moved or unmounted, and so is the rest.
+    if ((error == ENOENT || error == ENOTDIR) && isStill (folder.path, folder.device, folder.inode))
+        return;
+
+    cutShort = true;
+    if (error == ENOENT || error == ENOTDIR)
+        folder.nextName = folder.names.size();
+}
+
+void LibraryWalker::rootChecked()
+{
+    if (! cutShort && ! isStill (root, rootDevice, rootInode))
+        cutShort = true;
+}
+
+LibraryWalker::Outcome LibraryWalker::next (std::string& path, int& entryBudget)
+{
+    if (! started)
+    {
+        started = true;
+        if (root.empty() || root[0] != '/')
+        {
+            cutShort = true;
+            return Outcome::finished;
+        }
+        enter (root);
+        if (open.empty())
+            return Outcome::finished;
+    }
+
     while (! open.empty())
     {
         auto& folder = *open.back();
         if (folder.nextName >= folder.names.size())
         {
             open.pop_back();
+            if (open.empty())
+                rootChecked();
             continue;
         }
 
@@ -91,21 +173,26 @@ LibraryWalker::Outcome LibraryWalker::next (juce::File& file, int& entryBudget)
         if (! Utf8Text::isValid (name.data(), name.size()))
             continue;
 
-        auto path = folder.path + "/" + name;
+        auto entryPath = folder.path + "/" + name;
+        if (beforeRead)
+            beforeRead (entryPath);
 
         struct stat info;
-        if (::stat (path.c_str(), &info) != 0)
+        if (::stat (entryPath.c_str(), &info) != 0)
+        {
+            entryCheckFailed (errno, folder);
             continue;
+        }
 
         if (S_ISDIR (info.st_mode))
         {
-            enter (std::move (path));
+            enter (std::move (entryPath));
             continue;
         }
 
         if (S_ISREG (info.st_mode) && hasMidiExtension (name.c_str()))
         {
-            file = juce::File (juce::String::fromUTF8 (path.data(), (int) path.size()));
+            path = std::move (entryPath);
             return Outcome::found;
         }
     }

@@ -23,14 +23,14 @@ StoreWriterThread::~StoreWriterThread()
         thread.join();
 }
 
-void StoreWriterThread::replaceLater (const juce::File& target, Write write)
+void StoreWriterThread::replaceLater (const juce::File& target, Write write, Written written)
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
         for (auto& job : jobs)
             if (job.target == target && job.write != nullptr)
                 job.write = nullptr; // superseded: what it would write, this one writes
-        jobs.push_back ({ target, std::move (write), {} });
+        jobs.push_back ({ target, std::move (write), std::move (written), {} });
         startThread();
     }
     changed.notify_all();
@@ -40,7 +40,7 @@ void StoreWriterThread::releaseLater (std::shared_ptr<const void> unneeded)
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
-        jobs.push_back ({ {}, nullptr, std::move (unneeded) });
+        jobs.push_back ({ {}, nullptr, {}, std::move (unneeded) });
         startThread();
     }
     changed.notify_all();
@@ -82,7 +82,11 @@ void StoreWriterThread::run()
         guard.unlock();
 
         if (job.write != nullptr)
-            StoreFiles::replaceWithStream (job.target, job.write, rules);
+        {
+            const bool replaced = StoreFiles::replaceWithStream (job.target, job.write, rules);
+            if (job.written != nullptr)
+                job.written (replaced);
+        }
         job = {};
 
         guard.lock();

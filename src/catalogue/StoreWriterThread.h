@@ -31,9 +31,13 @@ public:
     StoreWriterThread();
     ~StoreWriterThread();
 
+    /** Told on the writer's thread whether the store was replaced. */
+    using Written = std::function<void (bool replaced)>;
+
     /** Replaces target (through StoreFiles::replaceWithStream) with what write streams out.
-        write runs on the writer's thread: it may only read what it owns. */
-    void replaceLater (const juce::File& target, Write write);
+        write runs on the writer's thread: it may only read what it owns. written, when
+        given, is told the outcome there; a save dropped for a newer one is never told. */
+    void replaceLater (const juce::File& target, Write write, Written written = {});
 
     /** Lets go of something a save no longer needs on the writer's thread, after the saves
         asked for before: freeing a large copy costs as much as making it. */
@@ -50,6 +54,7 @@ private:
     {
         juce::File target;
         Write write; // none: nothing to write
+        Written written;
         std::shared_ptr<const void> released;
     };
 

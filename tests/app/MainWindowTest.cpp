@@ -244,6 +244,8 @@ TEST (CorvantaStandaloneApp, OpensOneWindowAndEveryQuitRouteAsksToQuit)
     auto* window = dynamic_cast<MainWindow*> (juce::TopLevelWindow::getTopLevelWindow (windowsBefore));
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Corvanta");
+    EXPECT_EQ (watch.takeCompletedNames(), (juce::StringArray { "libraries.json" }))
+        << "the first walk is named unfinished on disk as it starts";
 
     window->closeButtonPressed();
     EXPECT_EQ (app.quitRequests, 1);

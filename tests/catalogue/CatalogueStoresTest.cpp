@@ -637,6 +637,8 @@ TEST_F (CatalogueStores, SavedCatalogueLoadsBackUnchanged)
         catalogue->analysisStep();
     catalogue->allFiles[1].favorite = true;
     ASSERT_TRUE (catalogue->saveFavorites());
+    // The walk's records on disk first: until then the list names the walk unfinished.
+    catalogue->waitForStoreWrites();
     ASSERT_TRUE (catalogue->saveLibraries());
     const auto saved = catalogue->allFiles;
 

@@ -110,10 +110,24 @@ protected:
         return folders;
     }
 
+    /** One walk step once the walk's thread has its 25 files, or its end, waiting: what a
+        step takes then does not hang on how fast that thread was scheduled. */
+    void walkStep()
+    {
+        EXPECT_TRUE (catalogue->waitForWalkStep (10000)) << "the walk's thread found nothing for 10 s";
+        catalogue->walkStep();
+    }
+
+    void timerStep()
+    {
+        EXPECT_TRUE (catalogue->waitForWalkStep (10000)) << "the walk's thread found nothing for 10 s";
+        catalogue->timerStep();
+    }
+
     void walkToEnd (int maxSteps = 10000)
     {
         for (int i = 0; i < maxSteps && catalogue->isScanning; ++i)
-            catalogue->walkStep();
+            walkStep();
         ASSERT_FALSE (catalogue->isScanning);
     }
 

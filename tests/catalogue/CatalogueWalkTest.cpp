@@ -44,7 +44,7 @@ TEST_F (CatalogueWalk, SixtyFilesAreWalkedInStepsOf25_25And10)
     for (auto records : expected)
     {
         host.calls.clear();
-        catalogue->walkStep();
+        walkStep();
         ASSERT_EQ (catalogue->allFiles.size(), records);
         EXPECT_EQ (catalogue->libraries[0].fileCount, (int) records);
         ASSERT_EQ (host.count ("filter"), 1);
@@ -75,7 +75,7 @@ TEST_F (CatalogueWalk, WalkingCataloguedFilesCreatesNothingButCountsThemTowardsT
     ASSERT_TRUE (catalogue->isScanning);
     EXPECT_EQ (catalogue->libraries[0].fileCount, 0);
 
-    catalogue->walkStep();
+    walkStep();
     EXPECT_TRUE (catalogue->isScanning);
     EXPECT_EQ (catalogue->libraries[0].fileCount, 25);
     walkToEnd();
@@ -128,8 +128,8 @@ TEST_F (CatalogueWalk, QueuedWalksRunOneAfterTheOtherAndSortOnlyAtTheEnd)
     EXPECT_EQ (catalogue->scanningLibraryIndex, 0u);
 
     host.calls.clear();
-    catalogue->walkStep();
-    catalogue->walkStep();
+    walkStep();
+    walkStep();
     EXPECT_EQ (catalogue->scanningLibraryIndex, 1u);
     EXPECT_FALSE (catalogue->libraries[0].scanning);
     EXPECT_EQ (host.count ("sort"), 0);
@@ -170,7 +170,7 @@ TEST_F (CatalogueWalk, FolderVanishingDuringItsWalkEndsTheWalk)
     auto pack = folder ("Pack");
     writeMidiFiles (pack, 40);
     catalogue->addLibraryFolder (pack);
-    catalogue->walkStep();
+    walkStep();
     ASSERT_TRUE (pack.deleteRecursively());
     walkToEnd();
     EXPECT_FALSE (catalogue->libraries[0].scanning);
@@ -219,9 +219,9 @@ TEST_F (CatalogueWalk, UnreadableSubfolderIsSkipped)
     writeMidiFiles (pack.getChildFile ("locked"), 2, "B");
     ASSERT_EQ (chmod (pack.getChildFile ("locked").getFullPathName().toRawUTF8(), 0), 0);
 
-    catalogue->addLibraryFolder (pack);
     {
         ActingAsUser user;
+        catalogue->addLibraryFolder (pack);
         walkToEnd();
     }
     chmod (pack.getChildFile ("locked").getFullPathName().toRawUTF8(), 0755);
@@ -232,7 +232,7 @@ TEST_F (CatalogueWalk, HostileTreesAreWalkedWithoutError)
 {
     auto pack = folder ("Pack");
 
-    // Thousands of other files: walked over several ticks, none of which does them all.
+    // Thousands of other files: looked at by the walk's thread, never by a tick.
     auto crowd = pack.getChildFile ("crowd");
     crowd.createDirectory();
     for (int i = 0; i < 10000; ++i)
@@ -261,11 +261,10 @@ TEST_F (CatalogueWalk, HostileTreesAreWalkedWithoutError)
     int steps = 0;
     while (catalogue->isScanning && steps < 1000)
     {
-        catalogue->walkStep();
+        walkStep();
         ++steps;
     }
     EXPECT_FALSE (catalogue->isScanning);
-    EXPECT_GE (steps, 5);
     ASSERT_EQ (catalogue->allFiles.size(), 1u);
 
     bool foundDeep = false;
@@ -436,8 +435,8 @@ TEST_F (CatalogueWalk, RefreshDuringItsOwnWalkStartsTheWalkOver)
     auto pack = folder ("Pack");
     writeMidiFiles (pack, 60);
     catalogue->addLibraryFolder (pack);
-    catalogue->walkStep();
-    catalogue->walkStep();
+    walkStep();
+    walkStep();
     ASSERT_EQ (catalogue->allFiles.size(), 50u);
 
     catalogue->libraryMenuCallback (2, 0);
@@ -450,7 +449,7 @@ TEST_F (CatalogueWalk, RefreshDuringItsOwnWalkStartsTheWalkOver)
 TEST_F (CatalogueWalk, RefreshOfAWalkWhoseFolderVanishedGoesOnToTheQueue)
 {
     addLibraries ({ { "First", 30, "A" }, { "Second", 5, "B" } });
-    catalogue->walkStep();
+    walkStep();
     ASSERT_EQ (catalogue->scanningLibraryIndex, 0u);
     ASSERT_TRUE (folder ("First").deleteRecursively());
 
@@ -512,7 +511,7 @@ TEST_F (CatalogueWalk, RemoveKeepsTheOtherLibraryOfTheSameName)
 TEST_F (CatalogueWalk, RemoveStopsItsWalkAndShiftsTheQueue)
 {
     addLibraries ({ { "A", 30, "A" }, { "B", 30, "B" }, { "C", 3, "C" } });
-    catalogue->walkStep();
+    walkStep();
     ASSERT_EQ (catalogue->scanQueue, (std::vector<size_t> { 1, 2 }));
 
     // Removing a queued library drops it and moves the later one up.
@@ -541,7 +540,7 @@ TEST_F (CatalogueWalk, RemoveOfAnEarlierLibraryKeepsTheRunningWalkOnItsLibrary)
     catalogue->addLibraryFolder (a);
     walkToEnd();
     catalogue->addLibraryFolder (b);
-    catalogue->walkStep();
+    walkStep();
     ASSERT_EQ (catalogue->scanningLibraryIndex, 1u);
 
     catalogue->libraryMenuCallback (4, 0);
@@ -560,17 +559,17 @@ TEST_F (CatalogueWalk, EveryWalkedRecordIsAnalysedOnceAcrossSortRefreshAndRemove
     host.sortAscending = false;
     addLibraries ({ { "A", 30, "Z" }, { "B", 30, "A" }, { "C", 20, "M" } });
     for (int i = 0; i < 3; ++i)
-        catalogue->timerStep();
+        timerStep();
     catalogue->libraryMenuCallback (2, 1);
     for (int i = 0; i < 10; ++i)
-        catalogue->timerStep();
+        timerStep();
     catalogue->sortFiles (3, true);
     catalogue->libraryMenuCallback (4, 0); // Remove: every later record moves up
     for (int i = 0; i < 4; ++i)
-        catalogue->timerStep();
+        timerStep();
     catalogue->sortFiles (3, false);
     while (catalogue->isScanning || ! catalogue->analysisQueue.empty())
-        catalogue->timerStep();
+        timerStep();
 
     std::set<juce::String> unique (analysed.begin(), analysed.end());
     EXPECT_EQ (unique.size(), analysed.size());

@@ -48,7 +48,10 @@ namespace
             catalogue.readFavorites();
             catalogue.readRecentlyPlayed();
             for (int i = 0; i < 10000 && (catalogue.isScanning || ! catalogue.analysisQueue.empty()); ++i)
+            {
+                catalogue.waitForWalkStep (10000);
                 catalogue.timerStep();
+            }
         }
 
         void preview (const juce::String& path, const juce::String& searchText)
@@ -320,7 +323,10 @@ TEST_F (KeptStoreCopies, TwoInstancesStartedBesideAnUnusableLibraryListKeepTheUs
     two.start();
     one.catalogue.addLibraryFolder (pack);
     for (int i = 0; i < 10000 && one.catalogue.isScanning; ++i)
+    {
+        one.catalogue.waitForWalkStep (10000);
         one.catalogue.timerStep();
+    }
     ASSERT_EQ (one.catalogue.allFiles.size(), 2u);
     one.quit();
     two.quit();
