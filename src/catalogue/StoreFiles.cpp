@@ -376,6 +376,9 @@ std::string joinLines (const juce::StringArray& lines)
     std::string text;
     for (auto& line : lines)
     {
+        // Read back, such a line would be two lines, neither of them the text.
+        if (line.containsAnyOf ("\r\n"))
+            continue;
         Utf8Text::appendValid (text, line.toRawUTF8(), line.getNumBytesAsUTF8());
         text += "\r\n";
     }

@@ -72,7 +72,8 @@ namespace StoreFiles
         (StoreTemporaryFiles::removeLeftovers). */
     void removeLeftoverTemporaryFiles (const juce::File& folder);
 
-    /** The text stores' form: every line followed by CR LF. */
+    /** The text stores' form: every line followed by CR LF. A line holding a line break
+        (LF or CR, as a path may) is left out: no store gets a broken line. */
     std::string joinLines (const juce::StringArray& lines);
 } // namespace StoreFiles
 } // namespace corvanta
