@@ -38,7 +38,9 @@ TEST_F (LibraryMerge, ABackslashIsPartOfAFoldersName)
         host.calls.clear();
 
         catalogue->addLibraryFolder (under (c.chosen));
-        ASSERT_EQ (catalogue->libraries.size(), c.librariesAfter.size());
+        EXPECT_EQ (catalogue->libraries.size(), c.librariesAfter.size());
+        if (catalogue->libraries.size() != c.librariesAfter.size())
+            continue;
         for (size_t i = 0; i < c.librariesAfter.size(); ++i)
         {
             const auto expected = under (c.librariesAfter[i]);
