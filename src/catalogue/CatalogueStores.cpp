@@ -383,6 +383,7 @@ bool Catalogue::saveFavorites() const
         if (written.insert (path).second)
             paths.add (path);
 
+    // A path holding a line break is left out of the file: its star lasts until quit.
     return StoreFiles::replaceWithText (getFavoritesFile(), StoreFiles::joinLines (paths), storeRules);
 }
 
@@ -393,6 +394,7 @@ void Catalogue::addToRecentlyPlayed (const juce::String& fullPath)
     if (recentlyPlayed.size() > (size_t) maxRecentlyPlayed)
         recentlyPlayed.resize ((size_t) maxRecentlyPlayed);
 
+    // As with the stars, a path holding a line break stays in the list until quit only.
     juce::StringArray lines;
     for (auto& path : recentlyPlayed)
         lines.add (path);

@@ -20,7 +20,8 @@ namespace
         return folder.isDirectory() ? folder : juce::File();
     }
 
-    /** inner is outer, or lies inside it (either separator after outer). */
+    /** inner is outer, or lies inside it. Only "/" separates a path's parts: a backslash
+        is part of a name. */
     bool isSameOrInside (const juce::String& inner, const juce::String& outer)
     {
         if (inner == outer)
@@ -29,7 +30,7 @@ namespace
             return false;
         if (outer.endsWithChar ('/'))
             return inner.startsWith (outer);
-        return inner.startsWith (outer + "/") || inner.startsWith (outer + "\\");
+        return inner.startsWith (outer + "/");
     }
 } // namespace
 

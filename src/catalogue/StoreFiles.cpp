@@ -1,5 +1,6 @@
 #include "catalogue/StoreFiles.h"
 #include "catalogue/StoreJsonReader.h"
+#include "catalogue/StoreTemporaryFiles.h"
 #include "catalogue/Utf8Text.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <set>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +21,6 @@ namespace
     // A 100,000-record cache is about 60 MB; a store of gigabytes is not one of ours, and
     // reading it whole could exhaust memory.
     constexpr size_t maxStoreBytes = (size_t) 1 << 30;
-
-    constexpr const char* storeNames[] = { "libraries.json", "filecache.json", "uistate.json", "favorites.txt", "recently_played.txt" };
 
     /** What stood at a store's path when this run looked at it, took it in or wrote it. */
     struct Identity
@@ -262,31 +260,6 @@ namespace
         juce::var parsed;
         return ! isJsonStore (path) || StoreJsonReader::parse (text, parsed);
     }
-
-    bool isOwnTemporaryName (const char* name)
-    {
-        // Temporary store files are named by JUCE's TemporaryFile: "." + the store's name
-        // without its extension + "_temp" + hexadecimal digits (and, on a clash, "_" and a
-        // number) + the extension.
-        for (auto* store : storeNames)
-        {
-            const std::string storeName (store);
-            const auto dot = storeName.rfind ('.');
-            const auto prefix = "." + storeName.substr (0, dot) + "_temp";
-            const auto extension = storeName.substr (dot);
-
-            const std::string candidate (name);
-            if (candidate.size() <= prefix.size() + extension.size()
-                || candidate.compare (0, prefix.size(), prefix) != 0
-                || candidate.compare (candidate.size() - extension.size(), extension.size(), extension) != 0)
-                continue;
-
-            const auto middle = candidate.substr (prefix.size(), candidate.size() - prefix.size() - extension.size());
-            if (middle.find_first_not_of ("0123456789abcdef_") == std::string::npos && middle[0] != '_')
-                return true;
-        }
-        return false;
-    }
 } // namespace
 
 bool replaceWithStream (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeText, ReplaceRules& replaceRules)
@@ -299,7 +272,9 @@ bool replaceWithStream (const juce::File& target, const std::function<bool (juce
     if (rules.isBlocked (to))
         return false;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    StoreTemporaryFiles::Temporary temporary (target);
+    if (! temporary.wasCreated())
+        return false;
     {
         // Unbuffered, so every write's outcome is known before the rename; like JUCE's own
         // replaceWithText, no fsync (it would cost more than the whole save).
@@ -329,6 +304,7 @@ bool replaceWithStream (const juce::File& target, const std::function<bool (juce
             std::rename (copy.c_str(), to.c_str());
         return false;
     }
+    temporary.renamed();
 
     rules.noteTaken (to);
     return true;
@@ -392,23 +368,7 @@ void keepBeforeReplacing (const juce::File& store, ReplaceRules& rules)
 
 void removeLeftoverTemporaryFiles (const juce::File& folder)
 {
-    const auto path = pathOf (folder);
-    auto* dir = ::opendir (path.c_str());
-    if (dir == nullptr)
-        return;
-
-    std::vector<std::string> leftovers;
-    while (auto* entry = ::readdir (dir))
-        if (isOwnTemporaryName (entry->d_name))
-            leftovers.push_back (path + "/" + entry->d_name);
-    ::closedir (dir);
-
-    for (auto& leftover : leftovers)
-    {
-        struct stat info;
-        if (::lstat (leftover.c_str(), &info) == 0 && S_ISREG (info.st_mode))
-            ::unlink (leftover.c_str());
-    }
+    StoreTemporaryFiles::removeLeftovers (folder);
 }
 
 std::string joinLines (const juce::StringArray& lines)
@@ -416,6 +376,9 @@ std::string joinLines (const juce::StringArray& lines)
     std::string text;
     for (auto& line : lines)
     {
+        // Read back, such a line would be two lines, neither of them the text.
+        if (line.containsAnyOf ("\r\n"))
+            continue;
         Utf8Text::appendValid (text, line.toRawUTF8(), line.getNumBytesAsUTF8());
         text += "\r\n";
     }

@@ -41,9 +41,10 @@ namespace StoreFiles
         JUCE_DECLARE_NON_COPYABLE (ReplaceRules)
     };
 
-    /** Replaces target with text: written to a temporary file next to it, which replaces the
-        target in one rename only after every byte was written. False, with the target
-        untouched, when anything fails, the target is a folder, or it could not be moved aside. */
+    /** Replaces target with text: written to a hidden temporary file next to it, named after
+        this process, which replaces the target in one rename only after every byte was
+        written. False, with the target untouched, when anything fails, the target is a
+        folder, or it could not be moved aside. */
     bool replaceWithText (const juce::File& target, const std::string& text, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
     /** The same, for text that writeText streams out itself; it returns false on failure. */
@@ -66,11 +67,13 @@ namespace StoreFiles
         moved aside before its next replacement (an empty file holds nothing to keep). */
     void keepBeforeReplacing (const juce::File& store, ReplaceRules& rules = ReplaceRules::ofThisProcess());
 
-    /** Deletes the temporary files that saves interrupted by a crash left in the stores'
-        folder: only regular files named as this program's temporary store files are. */
+    /** Deletes the temporary files that saves cut short (a crash, a kill) left in the
+        stores' folder, and only those: another instance's save in flight still lands
+        (StoreTemporaryFiles::removeLeftovers). */
     void removeLeftoverTemporaryFiles (const juce::File& folder);
 
-    /** The text stores' form: every line followed by CR LF. */
+    /** The text stores' form: every line followed by CR LF. A line holding a line break
+        (LF or CR, as a path may) is left out: no store gets a broken line. */
     std::string joinLines (const juce::StringArray& lines);
 } // namespace StoreFiles
 } // namespace corvanta

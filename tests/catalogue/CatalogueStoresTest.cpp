@@ -293,6 +293,73 @@ TEST_F (CatalogueStores, TextStoresEndEveryLineWithCrLf)
     EXPECT_EQ (bytesOf (store ("recently_played.txt")), "/m/a.mid\r\n/m/b.mid\r\n");
 }
 
+// A path holding a line break would come back as two lines, neither of them the path: it is
+// left out of the text stores, and keeps its star and its place only until quit. Other
+// separators are no line break to the stores' reader, and come back whole.
+TEST_F (CatalogueStores, APathHoldingALineBreakIsLeftOutOfTheTextStores)
+{
+    const struct
+    {
+        const char* what;
+        juce::String path;
+        bool stored;
+    } cases[] {
+        { "LF", "/m/new\nline.mid", false },
+        { "CR", "/m/new\rline.mid", false },
+        { "CR LF", "/m/new\r\nline.mid", false },
+        { "a line break at the end", "/m/end.mid\n", false },
+        { "an ordinary name", "/m/plain.mid", true },
+        { "U+2028", juce::String::fromUTF8 ("/m/new\xe2\x80\xa8line.mid"), true },
+        { "NEL", juce::String::fromUTF8 ("/m/new\xc2\x85line.mid"), true },
+        { "a form feed", "/m/new\fline.mid", true },
+    };
+
+    const auto records = [&]
+    {
+        std::vector<MIDIFileInfo> made;
+        for (const auto& c : cases)
+            made.push_back (record (c.path, "m"));
+        return made;
+    };
+
+    home.storeFolder().createDirectory();
+    catalogue->allFiles = records();
+    juce::StringArray starred, played;
+    for (auto& r : catalogue->allFiles)
+        r.favorite = true;
+    for (const auto& c : cases)
+    {
+        catalogue->addToRecentlyPlayed (c.path);
+        if (c.stored)
+        {
+            starred.add (c.path);
+            played.insert (0, c.path);
+        }
+    }
+    ASSERT_TRUE (catalogue->saveFavorites());
+
+    EXPECT_EQ (bytesOf (store ("favorites.txt")), starred.joinIntoString ("\r\n") + "\r\n");
+    EXPECT_EQ (bytesOf (store ("recently_played.txt")), played.joinIntoString ("\r\n") + "\r\n");
+    ASSERT_EQ (catalogue->recentlyPlayed.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].what);
+        EXPECT_TRUE (catalogue->allFiles[i].favorite);
+        EXPECT_EQ (catalogue->recentlyPlayed[std::size (cases) - 1 - i], cases[i].path);
+    }
+
+    // The next start.
+    makeCatalogue();
+    catalogue->allFiles = records();
+    catalogue->readFavorites();
+    catalogue->readRecentlyPlayed();
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (catalogue->allFiles[i].favorite, cases[i].stored) << cases[i].what;
+    EXPECT_EQ (juce::StringArray (catalogue->recentlyPlayed.data(), (int) catalogue->recentlyPlayed.size()), played);
+    ASSERT_TRUE (catalogue->saveFavorites());
+    EXPECT_EQ (bytesOf (store ("favorites.txt")), starred.joinIntoString ("\r\n") + "\r\n");
+}
+
 TEST_F (CatalogueStores, FavouritesWithoutARecordSurviveAndStarLaterRecords)
 {
     auto pack = folder ("Pack");

@@ -43,12 +43,17 @@ TEST (CorvantaEditorBadInput, TemporaryStoreFilesLeftByACrashAreRemovedAtStart)
     h.addFile ("a.mid");
     h.writeStores();
 
-    // What saves killed half-way leave, and names that only look alike.
+    // What saves killed half-way long ago leave (named as earlier versions named them,
+    // so only their age tells), and names that only look alike.
     const auto folder = h.home.storeFolder();
     const char* leftovers[] = { ".filecache_temp1a2b3c4d.json", ".libraries_tempffffffff.json", ".uistate_temp7.json", ".favorites_temp0badf00d_2.txt", ".recently_played_temp42.txt" };
     const char* others[] = { ".filecache_temp.json", "filecache_temp1a2b.json", ".filecache_tempXYZ.json", ".filecache_temp1a2b.txt", ".notes_temp12.json", "filecache.json.bak" };
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
     for (auto* name : leftovers)
+    {
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText (juce::String::repeatedString ("x", 1000)));
+        ASSERT_TRUE (folder.getChildFile (name).setLastModificationTime (longAgo));
+    }
     for (auto* name : others)
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("mine"));
     ASSERT_TRUE (folder.getChildFile (".uistate_temp99.json").createDirectory());
