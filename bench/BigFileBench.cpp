@@ -137,10 +137,12 @@ void BM_Analyze (benchmark::State& state, juce::File (*fileOf)())
 BENCHMARK_CAPTURE (BM_Analyze, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_Analyze, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-// The piano roll given the preview and shown at the editor's size: its bars are built from the
-// whole sequence and its note layer is drawn on another thread. Timed is the message thread's
-// part, each step counted apart; the wait for the drawing is not timed (BM_RollLayerShown is).
-void BM_RollLayer (benchmark::State& state, juce::File (*fileOf)())
+// The piano roll given the preview and shown at the editor's size: its note layer is drawn on
+// another thread. Timed is the message thread's part, each step counted apart; the wait for the
+// drawing is not timed (BM_RollLayerShown is). Given the sequence alone, the roll builds its bars
+// from the whole sequence at the first paint; given bars built on a worker (not timed), it
+// replaces those of the same file shown before, as a quantise pick does.
+void BM_RollLayer (benchmark::State& state, juce::File (*fileOf)(), bool prebuiltBars)
 {
     const auto file = fileOf();
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -156,28 +158,54 @@ void BM_RollLayer (benchmark::State& state, juce::File (*fileOf)())
         longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
     };
 
+    auto barsOf = [&]
+    {
+        corvanta::PianoRollNotes bars;
+        bars.update (&preview->sequence);
+        return bars;
+    };
+
     measure (state, file, [&]
              {
-                 corvanta::MIDINoteViewer viewer;
-                 viewer.setBounds (0, 0, 991, 232);
-                 timed (longestStep[0], [&] { viewer.setSequence (&preview->sequence, preview->lengthSeconds); });
-                 timed (longestStep[1], [&] { juce::Graphics g (image); viewer.paintEntireComponent (g, true); });
                  // The last run, counting the heap, is outside the timed loop.
                  const bool inTimedLoop = runs++ < (int) state.max_iterations;
-                 if (inTimedLoop)
-                     state.PauseTiming();
-                 while (viewer.isNoteLayerPending())
-                     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-                 if (inTimedLoop)
-                     state.ResumeTiming();
+                 auto untimed = [&] (auto&& step)
+                 {
+                     if (inTimedLoop)
+                         state.PauseTiming();
+                     step();
+                     if (inTimedLoop)
+                         state.ResumeTiming();
+                 };
+
+                 corvanta::MIDINoteViewer viewer;
+                 viewer.setBounds (0, 0, 991, 232);
+                 corvanta::PianoRollNotes bars;
+                 if (prebuiltBars)
+                     untimed ([&]
+                              {
+                                  viewer.setSequence (&preview->sequence, preview->lengthSeconds, barsOf());
+                                  bars = barsOf(); });
+                 timed (longestStep[0], [&]
+                        {
+                            if (prebuiltBars)
+                                viewer.setSequence (&preview->sequence, preview->lengthSeconds, std::move (bars));
+                            else
+                                viewer.setSequence (&preview->sequence, preview->lengthSeconds); });
+                 timed (longestStep[1], [&] { juce::Graphics g (image); viewer.paintEntireComponent (g, true); });
+                 untimed ([&]
+                          {
+                              while (viewer.isNoteLayerPending())
+                                  juce::MessageManager::getInstance()->runDispatchLoopUntil (1); });
                  timed (longestStep[2], [&] { juce::Graphics g (image); viewer.paintEntireComponent (g, true); }); });
 
     state.counters["set_sequence_ms"] = longestStep[0];
     state.counters["first_paint_ms"] = longestStep[1];
     state.counters["delivered_paint_ms"] = longestStep[2];
 }
-BENCHMARK_CAPTURE (BM_RollLayer, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK_CAPTURE (BM_RollLayer, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_RollLayer, TenMegabyteFile, tenMegabyteFile, false)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_RollLayer, LargestAcceptedFile, largestAcceptedFile, false)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_RollLayer, LargestAcceptedFilePrebuiltBars, largestAcceptedFile, true)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // From the sequence handed over until the roll shows its bars, the drawing thread's time included.
 void BM_RollLayerShown (benchmark::State& state, juce::File (*fileOf)())

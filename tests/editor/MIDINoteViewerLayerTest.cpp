@@ -105,6 +105,23 @@ namespace
         return ! viewer.isNoteLayerPending();
     }
 
+    // Note bytes of 0x80 and above, as a malformed file holds them, among ordinary ones; some
+    // keys struck again while held, one never ended.
+    juce::MidiMessageSequence highNoteBytes()
+    {
+        juce::MidiMessageSequence sequence;
+        const int keys[] = { 0x80, 60, 0xff, 0x9f, 0x80, 127, 0xc4, 0xff, 0x81 };
+        for (int i = 0; i < (int) std::size (keys); ++i)
+        {
+            sequence.addEvent (juce::MidiMessage (0x90, keys[i], 90 + i), 0.7 * i);
+            if (i != 2)
+                sequence.addEvent (juce::MidiMessage (0x80, keys[i], 0), 0.7 * i + 1.5);
+        }
+        sequence.sort();
+        sequence.updateMatchedPairs();
+        return sequence;
+    }
+
     // A layer with more bars than anything else here, so a render is still going when the
     // next step comes.
     std::vector<Bar> manyBars()
@@ -408,10 +425,11 @@ TEST (MIDINoteViewerLayer, KeyIndexListsEachKeysBarsOfARangeInSequenceOrder)
 {
     const auto dense = makeSequence (denseBars());
     const auto mixed = makeSequence (mixedBars());
+    const auto high = highNoteBytes();
     PianoRollNotes notes;
 
     // Refilled with another sequence, the index is rebuilt, not added to.
-    for (const auto* sequence : { &dense, &mixed })
+    for (const auto* sequence : { &dense, &mixed, &high })
     {
         notes.update (sequence);
         const auto& bars = notes.bars();
@@ -419,8 +437,17 @@ TEST (MIDINoteViewerLayer, KeyIndexListsEachKeysBarsOfARangeInSequenceOrder)
         const auto n = bars.size();
         const std::pair<size_t, size_t> ranges[] = { { 0, n }, { 0, 0 }, { 0, 1 }, { n / 3, n / 3 + 1 }, { n / 4, n / 2 }, { n - 1, n }, { n, n } };
 
+        // Each bar keeps its note-on's note byte, whatever its value.
+        std::vector<int> noteOnKeys, barKeys;
+        for (int i = 0; i < sequence->getNumEvents(); ++i)
+            if (const auto& message = sequence->getEventPointer (i)->message; message.isNoteOn())
+                noteOnKeys.push_back (message.getNoteNumber());
+        for (const auto& bar : bars)
+            barKeys.push_back (bar.noteNumber);
+        EXPECT_EQ (barKeys, noteOnKeys);
+
         for (const auto& range : ranges)
-            for (int key = -1; key <= PianoRollNotes::keyCount; ++key)
+            for (int key = -1; key <= 0x100; ++key)
             {
                 std::vector<size_t> expected;
                 for (auto i = range.first; i < range.second; ++i)
@@ -490,6 +517,39 @@ TEST (MIDINoteViewerLayer, HoverChangeRedrawsItsRowsLikeAFullRender)
             }
 
             expectSamePixels (shown, render (reference, juce::Image::ARGB));
+        }
+    }
+}
+
+// A malformed file's note bytes above 127 get rows of their own above the rest, drawn, hovered
+// and redrawn on a hover change like any other key, in place and on the drawing thread.
+TEST (MIDINoteViewerLayer, NoteBytesAbove127AreDrawnAndHoveredLikeAnyKey)
+{
+    const auto sequence = highNoteBytes();
+    const int hovers[] = { 0x80, 0x81, 0xff, 60, -1, 0xc4, 0x9f, 127 };
+
+    for (const size_t backgroundLayerBars : { std::numeric_limits<size_t>::max(), size_t { 0 } })
+    {
+        SCOPED_TRACE (backgroundLayerBars == 0 ? "on the drawing thread" : "in place");
+        MIDINoteViewer viewer, reference;
+        viewer.backgroundLayerBars = backgroundLayerBars;
+        reference.noteDrawing = MIDINoteViewer::NoteDrawing::everyNote;
+
+        for (auto* v : { &viewer, &reference })
+        {
+            v->setSequence (&sequence, 7.0);
+            apply (*v, { "whole file", 440, 600 });
+        }
+        EXPECT_EQ (viewer.minNote, 59);
+        EXPECT_EQ (viewer.maxNote, 0xff);
+
+        for (const int hover : hovers)
+        {
+            SCOPED_TRACE (hover);
+            viewer.hoveredNote = reference.hoveredNote = hover;
+            render (viewer, juce::Image::ARGB);
+            ASSERT_TRUE (deliver (viewer));
+            expectSamePixels (render (viewer, juce::Image::ARGB), render (reference, juce::Image::ARGB));
         }
     }
 }
@@ -585,5 +645,252 @@ TEST (MIDINoteViewerLayer, PaintSupersedingARunningRenderReturnsQuickly)
                       { viewer.setSequence (nullptr, 1.0); }),
                1.0)
         << "seconds for the new sequence that stops it";
+}
+} // namespace corvanta
+
+namespace corvanta
+{
+// The editor builds a huge file's bars on a worker from the sequence it has just read, then
+// moves that sequence into its own member and hands both over: the roll must show what it
+// shows when it builds the bars itself, and must rebuild bars that belong to another sequence.
+TEST (MIDINoteViewerLayerThreaded, BarsBuiltOnAWorkerShowWhatBarsBuiltHereShow)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Bar> bars;
+        bool barsOfAnotherSequence;
+    };
+
+    const Case cases[] = {
+        { "mixed", mixedBars(), false },
+        { "dense", denseBars(), false },
+        { "bars of another sequence", mixedBars(), true },
+        { "no notes", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto reference = makeSequence (c.bars);
+        auto read = std::make_unique<juce::MidiMessageSequence> (reference);
+        const auto other = makeSequence (denseBars());
+        PianoRollNotes built;
+
+        std::thread worker ([&]
+                            { built.update (c.barsOfAnotherSequence ? &other : read.get()); });
+        worker.join();
+
+        juce::MidiMessageSequence shown;
+        shown = std::move (*read);
+        read.reset();
+        built.rebind (&shown);
+        EXPECT_EQ (built.isFrom (&shown), ! c.barsOfAnotherSequence);
+
+        MIDINoteViewer adopting, building;
+        adopting.setSequence (&shown, 10.0, std::move (built));
+        building.setSequence (&reference, 10.0);
+        EXPECT_EQ (adopting.minNote, building.minNote);
+        EXPECT_EQ (adopting.maxNote, building.maxNote);
+
+        for (const auto& state : { ViewState { "whole file" }, ViewState { "hovering", 440, 300, 2.0f, 1.0f, 1.0f, 60 } })
+        {
+            SCOPED_TRACE (state.name);
+            apply (adopting, state);
+            apply (building, state);
+            expectSamePixels (render (adopting, juce::Image::ARGB), render (building, juce::Image::ARGB));
+        }
+    }
+}
+} // namespace corvanta
+
+namespace corvanta
+{
+namespace
+{
+    // Bars struck one after another on keys 40..79 and ended by one note-off a key at the end, so
+    // each reaches to the right edge: a layer that takes the drawing thread a long while, and
+    // every point of a key's row hovers that key.
+    juce::MidiMessageSequence barsToTheEnd (int barCount)
+    {
+        juce::MidiMessageSequence sequence;
+        for (int i = 0; i < barCount; ++i)
+            sequence.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 40, (juce::uint8) 100), i * (1.0 / barCount));
+        for (int key = 40; key < 80; ++key)
+            sequence.addEvent (juce::MidiMessage::noteOff (1, key), 1.0);
+        sequence.updateMatchedPairs();
+        return sequence;
+    }
+
+    // Near, not equal: the edges of many overlapping bars blend into each other's pixels.
+    bool holdsColour (const juce::Image& image, juce::Colour colour)
+    {
+        const auto near = [] (juce::uint8 a, juce::uint8 b)
+        { return std::abs ((int) a - (int) b) <= 8; };
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (const auto c = pixels.getPixelColour (x, y); near (c.getRed(), colour.getRed()) && near (c.getGreen(), colour.getGreen()) && near (c.getBlue(), colour.getBlue()))
+                    return true;
+        return false;
+    }
+} // namespace
+
+// The pointer moving over the roll while its first layer is drawn changes the hovered key at
+// every step; the render must still finish and show the notes, not start again at each change.
+TEST (MIDINoteViewerLayer, HoverChangesDuringARenderLetItBeDelivered)
+{
+    const auto sequence = barsToTheEnd (150000);
+    MIDINoteViewer viewer;
+    viewer.setSequence (&sequence, 1.0);
+    apply (viewer, { "whole file" });
+    ASSERT_EQ (viewer.minNote, 39);
+    ASSERT_EQ (viewer.maxNote, 80);
+    const auto barColour = MIDINoteViewer::noteColour (100, 1.0f);
+    ASSERT_FALSE (holdsColour (render (viewer, juce::Image::ARGB), barColour)) << "the lanes alone until the first layer comes";
+    ASSERT_TRUE (viewer.isNoteLayerPending());
+
+    // Keys 39..80 in 42 rows: the middle of key 50's row, then of key 51's, and so on.
+    const auto rowMiddle = [&] (int key)
+    { return (float) viewer.getHeight() * (1.0f - ((float) (key - 39) + 0.5f) / 42.0f); };
+    const auto now = juce::Time::getCurrentTime();
+    int hoverChanges = 0, moves = 0;
+    bool notesShown = false;
+
+    for (; moves < 8000 && ! notesShown; ++moves)
+    {
+        const juce::Point<float> position { 100.0f + (float) (moves % 300), rowMiddle (50 + moves % 2) };
+        juce::MessageManager::callAsync ([&, position]
+                                         {
+                                             const auto before = viewer.hoveredNote;
+                                             viewer.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &viewer, &viewer, now, position, now, 0, false));
+                                             hoverChanges += viewer.hoveredNote != before ? 1 : 0; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+        // What a repaint after the move shows.
+        notesShown = holdsColour (render (viewer, juce::Image::ARGB), barColour);
+    }
+
+    EXPECT_TRUE (notesShown) << "after " << moves << " moves";
+    EXPECT_EQ (hoverChanges, moves) << "each move hovers the other key";
+}
+} // namespace corvanta
+
+namespace corvanta
+{
+// A new sequence whose layer is drawn elsewhere: until it comes the roll shows its last
+// picture fitted to the new view (a quantised version of the file, another file), or its lanes
+// when it never showed notes; once delivered, the new sequence's picture exactly.
+TEST (MIDINoteViewerLayer, NewSequenceShowsTheLastPictureUntilItsLayerArrives)
+{
+    // The mixed bars with every start put on a quarter second: the same keys and length.
+    auto quantised = mixedBars();
+    for (auto& bar : quantised)
+    {
+        const auto snapped = std::round (bar.start * 4.0) / 4.0;
+        bar.end = bar.end >= 0.0 ? bar.end + snapped - bar.start : bar.end;
+        bar.start = snapped;
+    }
+
+    auto another = mixedBars();
+    for (auto& bar : another)
+    {
+        bar.start += 0.37;
+        bar.end = bar.end >= 0.0 ? bar.end + 0.37 : bar.end;
+        bar.velocity = 128 - bar.velocity;
+    }
+
+    auto octaveUp = denseBars();
+    for (auto& bar : octaveUp)
+        bar.noteNumber = 60 + bar.noteNumber % 20;
+    auto octaveDown = octaveUp;
+    for (auto& bar : octaveDown)
+        bar.noteNumber -= 12;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Bar> shownBefore; // empty: the roll never showed notes
+        std::vector<Bar> next;
+        bool barsBuiltElsewhere;
+    };
+
+    const Case cases[] = {
+        { "quantised", mixedBars(), quantised, false },
+        { "quantised, bars built elsewhere", mixedBars(), quantised, true },
+        { "another file", mixedBars(), another, false },
+        { "another file, other keys", octaveUp, octaveDown, false },
+        { "first file", {}, mixedBars(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // One sequence refilled, as the editor's preview is.
+        auto sequence = makeSequence (c.shownBefore);
+        MIDINoteViewer viewer, before, after;
+        viewer.backgroundLayerBars = 0;
+        before.noteDrawing = after.noteDrawing = MIDINoteViewer::NoteDrawing::everyNote;
+        before.setSequence (&sequence, 10.0);
+        apply (before, { "whole file" });
+        const auto lastPicture = render (before, juce::Image::ARGB);
+
+        viewer.setSequence (c.shownBefore.empty() ? nullptr : &sequence, 10.0);
+        apply (viewer, { "whole file" });
+        render (viewer, juce::Image::ARGB);
+        ASSERT_TRUE (deliver (viewer));
+
+        sequence = makeSequence (c.next);
+        const auto next = makeSequence (c.next);
+        PianoRollNotes bars;
+        bars.update (&sequence);
+        if (c.barsBuiltElsewhere)
+            viewer.setSequence (&sequence, 10.0, std::move (bars));
+        else
+            viewer.setSequence (&sequence, 10.0);
+        after.setSequence (&next, 10.0);
+        apply (after, { "whole file" });
+        const auto newPicture = render (after, juce::Image::ARGB);
+
+        // The message loop does not run here, so the new layer cannot have been delivered.
+        const auto meanwhile = render (viewer, juce::Image::ARGB);
+        ASSERT_TRUE (viewer.isNoteLayerPending());
+        const auto shown = barPixels (meanwhile), wanted = barPixels (newPicture);
+
+        if (c.shownBefore.empty())
+        {
+            // The same keys, every bar past the end: the lanes alone.
+            auto pastTheEnd = c.next;
+            for (auto& bar : pastTheEnd)
+                bar.start = bar.end = 100.0;
+            const auto lanes = makeSequence (pastTheEnd);
+            MIDINoteViewer lanesOnly;
+            lanesOnly.setSequence (&lanes, 10.0);
+            apply (lanesOnly, { "whole file" });
+            expectSamePixels (meanwhile, render (lanesOnly, juce::Image::ARGB));
+        }
+        else if (viewer.minNote == before.minNote && viewer.maxNote == before.maxNote)
+        {
+            expectSamePixels (meanwhile, lastPicture);
+            EXPECT_NE (barPixels (lastPicture), wanted) << "the new picture differs from the last";
+        }
+        else
+        {
+            // Fitted to the new rows: the last picture's bars, drawn in those rows.
+            MIDINoteViewer lastInNewRows;
+            lastInNewRows.noteDrawing = MIDINoteViewer::NoteDrawing::everyNote;
+            const auto previous = makeSequence (c.shownBefore);
+            lastInNewRows.setSequence (&previous, 10.0);
+            lastInNewRows.minNote = viewer.minNote;
+            lastInNewRows.maxNote = viewer.maxNote;
+            apply (lastInNewRows, { "whole file" });
+            const auto fitted = barPixels (render (lastInNewRows, juce::Image::ARGB));
+            EXPECT_GE (sharedBarPixels (fitted, shown), 0.8);
+            EXPECT_GE (sharedBarPixels (shown, fitted), 0.8);
+        }
+
+        ASSERT_TRUE (deliver (viewer));
+        expectSamePixels (render (viewer, juce::Image::ARGB), newPicture);
+    }
 }
 } // namespace corvanta
