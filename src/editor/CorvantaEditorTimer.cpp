@@ -22,7 +22,7 @@ void CorvantaEditor::timerCallback()
 
 bool CorvantaEditor::hasTickWork() const
 {
-    return isPlaying || catalogue.isScanning || ! catalogue.analysisQueue.empty();
+    return isPlaying || catalogue.isScanning || ! catalogue.analysisQueue.empty() || catalogue.isAnalysingInBackground();
 }
 
 void CorvantaEditor::backgroundWorkQueued()
