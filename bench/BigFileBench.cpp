@@ -212,6 +212,40 @@ void BM_AnalysisStepMessageThread (benchmark::State& state, juce::File (*fileOf)
 }
 BENCHMARK_CAPTURE (BM_AnalysisStepMessageThread, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+// Quitting while the worker analyses the largest file: the catalogue's destruction, the
+// given milliseconds after the analysis started (during the read, then the note lines).
+void BM_QuitDuringTheLargestAnalysis (benchmark::State& state)
+{
+    corvanta::StandardErrorToNull silence;
+    const corvanta::test::TempHome home;
+    const auto library = home.folder().getChildFile ("Library");
+    library.createDirectory();
+    largestAcceptedFile().createSymbolicLink (library.getChildFile ("Largest.mid"), true);
+
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        corvanta::BenchCatalogueHost host;
+        auto catalogue = std::make_unique<corvanta::Catalogue> (host);
+        host.catalogue = catalogue.get();
+        catalogue->addLibraryFolder (library);
+        while (catalogue->isScanning)
+            catalogue->walkStep();
+        catalogue->analysisStep();
+        if (! catalogue->isAnalysingInBackground())
+            state.SkipWithError ("not analysed on the worker");
+        std::this_thread::sleep_for (std::chrono::milliseconds (state.range (0)));
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        catalogue.reset();
+        longest = std::max (longest, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["max_ms"] = longest;
+}
+BENCHMARK (BM_QuitDuringTheLargestAnalysis)->Arg (50)->Arg (500)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 // Two files of the densest kind just under the bound: one tick analyses both directly.
 void BM_AnalysisStepAtTheDirectBound (benchmark::State& state)
 {
