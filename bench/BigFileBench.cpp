@@ -1,13 +1,18 @@
 #include "AllocationCounter.h"
+#include "BenchCatalogueHost.h"
 #include "StandardErrorToNull.h"
 #include "analysis/MidiFileReader.h"
 #include "analysis/NoteAnalysis.h"
 #include "analysis/PreviewSequence.h"
 #include "editor/MIDINoteViewer.h"
 #include "fixtures/MidiFixture.h"
+#include "fixtures/TempHome.h"
 #include "playback/TessaroPlugin.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -67,6 +72,28 @@ juce::File largestAcceptedFile()
         return f;
     }();
     return file;
+}
+
+// The densest file the message thread still analyses itself: just under the bound, every
+// event three bytes under running status (delta, note, velocity), half of them note-ons.
+juce::File denseFileAtTheDirectBound (int copy)
+{
+    const auto f = benchFile ("Dense " + juce::String (copy) + ".mid");
+    juce::MemoryOutputStream events;
+    events.writeByte ((char) 0);
+    events.writeByte ((char) 0x90);
+    events.writeByte ((char) 60);
+    events.writeByte ((char) 100);
+    const auto budget = (size_t) corvanta::Catalogue::defaultBackgroundAnalysisBytes - 64;
+    for (int n = 1; events.getDataSize() + 3 <= budget; ++n)
+    {
+        events.writeByte ((char) (n % 2));
+        events.writeByte ((char) (36 + (n / 2 * 7) % 48));
+        events.writeByte ((char) (n % 2 == 0 ? 100 : 0));
+    }
+    const auto bytes = corvanta::test::singleTrackFile (events.getMemoryBlock());
+    corvanta::test::writeBytes (f, bytes.getData(), bytes.getSize());
+    return f;
 }
 
 void reportFile (benchmark::State& state, const juce::File& file, std::ptrdiff_t peakBytes)
@@ -136,6 +163,95 @@ void BM_Analyze (benchmark::State& state, juce::File (*fileOf)())
 }
 BENCHMARK_CAPTURE (BM_Analyze, TenMegabyteFile, tenMegabyteFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_Analyze, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The timer's analysis step given files of a library of their own (links to them), one step
+// per tick until every record is analysed: the message thread's share. max_step_ms is the
+// longest step; a file over the bound goes to the worker, whose time between the steps is
+// not the window's.
+void analysisSteps (benchmark::State& state, const std::vector<juce::File>& files)
+{
+    corvanta::StandardErrorToNull silence;
+    const corvanta::test::TempHome home;
+    const auto library = home.folder().getChildFile ("Library");
+    library.createDirectory();
+    for (auto& file : files)
+        file.createSymbolicLink (library.getChildFile (file.getFileName()), true);
+
+    double longestStep = 0.0;
+    int steps = 0;
+    for (auto _ : state)
+    {
+        corvanta::BenchCatalogueHost host;
+        corvanta::Catalogue catalogue (host);
+        host.catalogue = &catalogue;
+        catalogue.addLibraryFolder (library);
+        while (catalogue.isScanning)
+            catalogue.walkStep();
+
+        while (! catalogue.analysisQueue.empty() || catalogue.isAnalysingInBackground())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            catalogue.analysisStep();
+            longestStep = std::max (longestStep, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+            ++steps;
+            if (catalogue.isAnalysingInBackground())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        for (auto& record : catalogue.allFiles)
+            if (! record.analyzed)
+                state.SkipWithError ("a record was not analysed");
+        catalogue.waitForStoreWrites();
+    }
+    state.counters["max_step_ms"] = longestStep;
+    state.counters["steps"] = (double) steps / (double) state.iterations();
+}
+
+void BM_AnalysisStepMessageThread (benchmark::State& state, juce::File (*fileOf)())
+{
+    analysisSteps (state, { fileOf() });
+}
+BENCHMARK_CAPTURE (BM_AnalysisStepMessageThread, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Quitting while the worker analyses the largest file: the catalogue's destruction, the
+// given milliseconds after the analysis started (during the read, then the note lines).
+void BM_QuitDuringTheLargestAnalysis (benchmark::State& state)
+{
+    corvanta::StandardErrorToNull silence;
+    const corvanta::test::TempHome home;
+    const auto library = home.folder().getChildFile ("Library");
+    library.createDirectory();
+    largestAcceptedFile().createSymbolicLink (library.getChildFile ("Largest.mid"), true);
+
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        corvanta::BenchCatalogueHost host;
+        auto catalogue = std::make_unique<corvanta::Catalogue> (host);
+        host.catalogue = catalogue.get();
+        catalogue->addLibraryFolder (library);
+        while (catalogue->isScanning)
+            catalogue->walkStep();
+        catalogue->analysisStep();
+        if (! catalogue->isAnalysingInBackground())
+            state.SkipWithError ("not analysed on the worker");
+        std::this_thread::sleep_for (std::chrono::milliseconds (state.range (0)));
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        catalogue.reset();
+        longest = std::max (longest, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["max_ms"] = longest;
+}
+BENCHMARK (BM_QuitDuringTheLargestAnalysis)->Arg (50)->Arg (500)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Two files of the densest kind just under the bound: one tick analyses both directly.
+void BM_AnalysisStepAtTheDirectBound (benchmark::State& state)
+{
+    analysisSteps (state, { denseFileAtTheDirectBound (1), denseFileAtTheDirectBound (2) });
+}
+BENCHMARK (BM_AnalysisStepAtTheDirectBound)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 // The piano roll given the preview and shown at the editor's size: its note layer is drawn on
 // another thread. Timed is the message thread's part, each step counted apart; the wait for the

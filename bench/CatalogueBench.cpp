@@ -1,4 +1,7 @@
+#include "BenchCatalogueHost.h"
+#include "StandardErrorToNull.h"
 #include "catalogue/Catalogue.h"
+#include "fixtures/MidiFixture.h"
 #include "fixtures/TempHome.h"
 
 #include <benchmark/benchmark.h>
@@ -18,35 +21,6 @@ namespace corvanta
 namespace
 {
     static constexpr int recordCount = 100000;
-
-    /** A host that filters and rebuilds the menus as the editor does, or does nothing. */
-    class BenchHost : public CatalogueHost
-    {
-    public:
-        Catalogue* catalogue = nullptr;
-        bool filterForReal = false;
-
-        juce::String getLoadedFilePath() const override { return {}; }
-        void sortFiles() override {}
-        void filterFiles() override
-        {
-            if (filterForReal)
-                catalogue->filterFiles ({}, true);
-        }
-        void updateFilterMenus() override
-        {
-            if (filterForReal)
-            {
-                catalogue->buildKeyFilterMenu ("All Keys");
-                catalogue->buildTagFilterMenu ("All Tags");
-            }
-        }
-        void libraryListContentChanged() override {}
-        void repaintLibraryList() override {}
-        void repaintFileList() override {}
-        void selectRowForWalk (int) override {}
-        void revealFolder (const juce::File&) override {}
-    };
 
     juce::String sampleName (std::mt19937& random, int index)
     {
@@ -100,7 +74,7 @@ namespace
                     std::fclose (file);
             }
 
-            BenchHost host;
+            BenchCatalogueHost host;
             Catalogue catalogue (host);
             host.catalogue = &catalogue;
             catalogue.libraries = { { library.getFileName(), library.getFullPathName(), true, 0, false } };
@@ -130,7 +104,7 @@ static void BM_LoadLibraries100k (benchmark::State& state)
     environment();
     for (auto _ : state)
     {
-        BenchHost host;
+        BenchCatalogueHost host;
         host.filterForReal = true;
         Catalogue catalogue (host);
         host.catalogue = &catalogue;
@@ -145,7 +119,7 @@ BENCHMARK (BM_LoadLibraries100k)->Unit (benchmark::kMillisecond)->Iterations (3)
 static void BM_SaveFileCache100k (benchmark::State& state)
 {
     auto& env = environment();
-    BenchHost host;
+    BenchCatalogueHost host;
     Catalogue catalogue (host);
     host.catalogue = &catalogue;
     catalogue.allFiles = env.records;
@@ -161,7 +135,7 @@ BENCHMARK (BM_SaveFileCache100k)->Unit (benchmark::kMillisecond)->Iterations (10
 static void BM_SaveFileCacheInBackground100k (benchmark::State& state)
 {
     auto& env = environment();
-    BenchHost host;
+    BenchCatalogueHost host;
     Catalogue catalogue (host);
     host.catalogue = &catalogue;
     catalogue.allFiles = env.records;
@@ -201,7 +175,7 @@ static void BM_WalkStepOf25NewFiles (benchmark::State& state)
         if (auto* file = std::fopen (fresh.getChildFile (sampleName (random, i)).getFullPathName().toRawUTF8(), "w"))
             std::fclose (file);
 
-    BenchHost host;
+    BenchCatalogueHost host;
     Catalogue catalogue (host);
     host.catalogue = &catalogue;
     catalogue.allFiles = env.records;
@@ -232,7 +206,7 @@ static void BM_WalkStepOnASlowDisk (benchmark::State& state)
         if (auto* file = std::fopen (pack.getChildFile ("Loop " + juce::String (i) + ".mid").getFullPathName().toRawUTF8(), "w"))
             std::fclose (file);
 
-    BenchHost host;
+    BenchCatalogueHost host;
     host.filterForReal = true;
     Catalogue catalogue (host);
     host.catalogue = &catalogue;
@@ -255,6 +229,48 @@ static void BM_WalkStepOnASlowDisk (benchmark::State& state)
 }
 BENCHMARK (BM_WalkStepOnASlowDisk)->Unit (benchmark::kMicrosecond)->Iterations (100);
 
+// Ordinary files analysed by the timer's step beside 50,000 analysed records, the filter and
+// both menus run after each step as the editor runs them.
+static void BM_AnalysisStepBeside50k (benchmark::State& state)
+{
+    auto& env = environment();
+    const auto pack = env.home.folder().getChildFile ("Packs").getChildFile ("Small Pack");
+    for (int i = 0; i < 200; ++i)
+        test::MidiFixture::writeMelody (pack.getChildFile ("Melody " + juce::String (i) + ".mid"), { 57, 60, 64, 67, 69, 72, 76, 79 }, 240);
+
+    StandardErrorToNull silence;
+    BenchCatalogueHost host;
+    host.filterForReal = true;
+    host.filterAfterMenus = true;
+    Catalogue catalogue (host);
+    host.catalogue = &catalogue;
+    catalogue.allFiles.assign (env.records.begin(), env.records.begin() + 50000);
+    for (auto& record : catalogue.allFiles)
+        record.analyzed = true;
+    catalogue.libraries = { { env.library.getFileName(), env.library.getFullPathName(), true, 50000, false } };
+    catalogue.addLibraryFolder (pack);
+
+    juce::int64 analysed = 0;
+    for (auto _ : state)
+    {
+        if (catalogue.isScanning || catalogue.analysisQueue.empty())
+        {
+            state.PauseTiming();
+            if (! catalogue.isScanning)
+                catalogue.libraryMenuCallback (2, 1);
+            while (catalogue.isScanning)
+                catalogue.walkStep();
+            state.ResumeTiming();
+        }
+        const auto queued = catalogue.analysisQueue.size();
+        catalogue.analysisStep();
+        analysed += (juce::int64) (queued - catalogue.analysisQueue.size());
+    }
+    catalogue.waitForStoreWrites();
+    state.counters["files_per_second"] = benchmark::Counter ((double) analysed, benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_AnalysisStepBeside50k)->Unit (benchmark::kMillisecond)->Iterations (300);
+
 static void BM_ResidentMemoryOfLoadedCatalogue (benchmark::State& state)
 {
     environment();
@@ -264,7 +280,7 @@ static void BM_ResidentMemoryOfLoadedCatalogue (benchmark::State& state)
         const auto before = residentBytes();
         const auto heapBefore = mallinfo2().uordblks;
 
-        BenchHost host;
+        BenchCatalogueHost host;
         auto catalogue = std::make_unique<Catalogue> (host);
         host.catalogue = catalogue.get();
         catalogue->loadLibraries();
@@ -312,7 +328,7 @@ static void BM_ResidentAfterLoadingALargeCacheOfFewRecords (benchmark::State& st
     {
         malloc_trim (0);
         const auto before = residentBytes();
-        BenchHost host;
+        BenchCatalogueHost host;
         auto catalogue = std::make_unique<Catalogue> (host);
         host.catalogue = catalogue.get();
         catalogue->loadLibraries();

@@ -92,8 +92,11 @@ std::map<std::string, std::string> loadAndSave()
 {
     QuietHost host;
     Catalogue catalogue (host);
-    catalogue.analyzer = [] (MIDIFileInfo& record)
-    { record.analyzed = true; };
+    catalogue.analyzer = [] (MIDIFileInfo& record, const std::atomic<bool>&)
+    {
+        record.analyzed = true;
+        return AnalysisResult::analysed;
+    };
 
     const auto stored = catalogue.readUIState();
     catalogue.loadLibraries();

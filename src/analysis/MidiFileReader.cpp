@@ -123,6 +123,30 @@ bool midiFileReader::isRegularFile (const juce::File& file)
     return RegularFile (file).isOpen();
 }
 
+midiFileReader::PathEntry midiFileReader::statPath (const juce::File& file)
+{
+    PathEntry entry;
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+    {
+        entry.found = true;
+        entry.directory = S_ISDIR (info.st_mode);
+        entry.size = (juce::int64) info.st_size;
+    }
+    else
+    {
+        entry.absent = errno == ENOENT || errno == ENOTDIR;
+    }
+#else
+    entry.found = file.exists();
+    entry.absent = ! entry.found;
+    entry.directory = file.isDirectory();
+    entry.size = file.getSize();
+#endif
+    return entry;
+}
+
 midiFileReader::Outcome midiFileReader::readFile (const juce::File& file, CompactMidiFile& result)
 {
     result.clear();

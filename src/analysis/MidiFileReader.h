@@ -33,6 +33,20 @@ namespace midiFileReader
     /** True when the path opens as a regular file. */
     bool isRegularFile (const juce::File& file);
 
+    /** What one stat of a path (symbolic links followed) says about it. */
+    struct PathEntry
+    {
+        /** The stat succeeded. */
+        bool found = false;
+        /** Nothing is at the path (ENOENT or ENOTDIR): gone, not merely unreadable. */
+        bool absent = false;
+        bool directory = false;
+        /** The size in bytes the file system reports; 0 when the stat failed. */
+        juce::int64 size = 0;
+    };
+
+    PathEntry statPath (const juce::File& file);
+
     /** Reads a whole Standard MIDI File as juce::MidiFile::readFrom does, times left in ticks,
         without note-off matching. The path is opened without blocking and only a descriptor of a
         regular file is read, up to the size it had when opened: a file that grows meanwhile is

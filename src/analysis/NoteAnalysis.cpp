@@ -164,45 +164,61 @@ namespace
     }
 } // namespace
 
-void analyzeFile (MIDIFileInfo& record)
+AnalysisResult analyzeFile (MIDIFileInfo& record, const std::atomic<bool>* stop)
 {
     // One file's lines are one run: a reader that falls behind costs the rest of them.
     DiagnosticStream log;
-    analyzeFile (record, log);
+    return analyzeFile (record, log, stop);
 }
 
-void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
+AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& logStream, const std::atomic<bool>* stop)
 {
+    auto stopped = [stop]
+    { return stop != nullptr && stop->load (std::memory_order_relaxed); };
+
     const auto& path = record.fullPath;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
     {
         record.analyzed = true;
-        return;
+        return AnalysisResult::analysed;
     }
 
     const juce::File file (path);
-    if (! file.exists() || file.isDirectory())
+    const auto entry = midiFileReader::statPath (file);
+    if (entry.absent)
+        return AnalysisResult::fileAbsent;
+    if (! entry.found || entry.directory)
     {
         record.analyzed = true;
-        return;
+        return AnalysisResult::analysed;
     }
 
-    record.fileSize = file.getSize();
+    const auto sizeBefore = record.fileSize;
+    record.fileSize = entry.size;
 
     CompactMidiFile midi;
     if (const auto outcome = midiFileReader::readFile (file, midi); outcome != midiFileReader::Outcome::read)
     {
+        // Gone between the look and the open: as absent as if it had gone before.
+        if (outcome == midiFileReader::Outcome::notOpened && midiFileReader::statPath (file).absent)
+        {
+            record.fileSize = sizeBefore;
+            return AnalysisResult::fileAbsent;
+        }
         if (midiFileReader::isRefusal (outcome))
             DiagnosticLog (logStream).write ("[ANALYSIS DEBUG] File: ", record.fileName, " not read: ", midiFileReader::refusalText (outcome));
         record.analyzed = true;
-        return;
+        return AnalysisResult::analysed;
     }
+
+    if (stopped())
+        return AnalysisResult::stopped;
 
     const auto tempoMap = TempoMap::build (midi);
     if (! tempoMap)
     {
         record.analyzed = true;
-        return;
+        return AnalysisResult::analysed;
     }
 
     // Nothing is appended after the tracks, so every event belongs to one, in track order.
@@ -233,14 +249,22 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
         if (isNoteOnWithVelocity (midi, event))
             notes.push_back ({ tempoMap->toSeconds (event.time), midi.data (event)[1] });
 
+    if (stopped())
+        return AnalysisResult::stopped;
+
     DiagnosticLog log (logStream);
     const auto name = record.fileName.toStdString();
     log.write ("[ANALYSIS DEBUG] File: ", name, " noteEvents.size()=", notes.size());
 
     if (! notes.empty())
     {
-        for (const auto& note : notes)
-            log.writeDetail ("  timestamp=", note.time, " noteNumber=", note.noteNumber);
+        // Formatting is the longest step: looked at for a stop once per 65,536 lines.
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            if ((i & 0xffff) == 0xffff && stopped())
+                return AnalysisResult::stopped;
+            log.writeDetail ("  timestamp=", notes[i].time, " noteNumber=", notes[i].noteNumber);
+        }
 
         std::stable_sort (notes.begin(), notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
                           { return a.time < b.time; });
@@ -261,5 +285,22 @@ void analyzeFile (MIDIFileInfo& record, std::ostream& logStream)
     record.mood = keyDetection::moodFor (record.key, record.bpm);
     addTags (record, match);
     record.analyzed = true;
+    return AnalysisResult::analysed;
+}
+
+void copyAnalysedFields (const MIDIFileInfo& analysed, MIDIFileInfo& record)
+{
+    record.key = analysed.key;
+    record.relativeKey = analysed.relativeKey;
+    record.bpm = analysed.bpm;
+    record.duration = analysed.duration;
+    record.durationBeats = analysed.durationBeats;
+    record.fileSize = analysed.fileSize;
+    record.instrument = analysed.instrument;
+    record.mood = analysed.mood;
+    record.tags = analysed.tags;
+    record.containsChords = analysed.containsChords;
+    record.containsSingleNotes = analysed.containsSingleNotes;
+    record.analyzed = analysed.analyzed;
 }
 } // namespace corvanta

@@ -10,8 +10,8 @@
 namespace corvanta
 {
 Catalogue::Catalogue (CatalogueHost& hostToUse)
-    : analyzer ([] (MIDIFileInfo& record)
-                { analyzeFile (record); })
+    : analyzer ([] (MIDIFileInfo& record, const std::atomic<bool>& stop)
+                { return analyzeFile (record, &stop); })
     , host (hostToUse)
 {
 }
@@ -118,22 +118,28 @@ bool Catalogue::hasQueuedAnalysis (size_t libraryIndex) const
         return false;
 
     const auto& library = libraries[libraryIndex];
+    const auto sharedName = std::count_if (libraries.begin(), libraries.end(), [&] (const Library& other)
+                                           { return other.name == library.name; })
+                            > 1;
+    auto entryOfLibrary = [&] (const QueuedAnalysis& entry)
+    {
+        if (! sharedName)
+            return entry.libraryName == library.name;
+        const auto position = findRecord (entry.fullPath);
+        return position >= 0 && belongsToLibrary (allFiles[(size_t) position], library, true);
+    };
+
+    // The record on the worker is still waited for.
+    if (backgroundAnalysis != nullptr && entryOfLibrary (backgroundEntry))
+        return true;
+
     auto found = queuedByLibraryName.find (library.name);
     if (found == queuedByLibraryName.end() || found->second <= 0)
         return false;
-
-    const auto sharedName = std::count_if (libraries.begin(), libraries.end(), [&] (const Library& other)
-                                           { return other.name == library.name; });
-    if (sharedName < 2)
+    if (! sharedName)
         return true;
 
-    for (auto& entry : analysisQueue)
-    {
-        const auto position = findRecord (entry.fullPath);
-        if (position >= 0 && belongsToLibrary (allFiles[(size_t) position], library, true))
-            return true;
-    }
-    return false;
+    return std::any_of (analysisQueue.begin(), analysisQueue.end(), entryOfLibrary);
 }
 
 int Catalogue::findRecord (const juce::String& fullPath) const

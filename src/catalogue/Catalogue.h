@@ -1,6 +1,8 @@
 #pragma once
 
 #include "analysis/MIDIFileInfo.h"
+#include "analysis/NoteAnalysis.h"
+#include "catalogue/BackgroundAnalysis.h"
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/FilterFiles.h"
 #include "catalogue/FilterMenuCensus.h"
@@ -72,6 +74,10 @@ public:
     /** The cache is saved at the 50th record analysed since the last save. */
     static constexpr int analysedFilesPerCacheSave = 50;
     static constexpr int maxRecentlyPlayed = 50;
+    /** Files larger than this are analysed on a thread of their own: two of this size, of
+        the densest kind, take about 40 ms on the message thread (BM_AnalysisStepAtTheDirectBound),
+        a song of a few minutes stays below it. */
+    static constexpr juce::int64 defaultBackgroundAnalysisBytes = 256 * 1024;
 
     explicit Catalogue (CatalogueHost& host);
     ~Catalogue();
@@ -166,12 +172,21 @@ public:
     /** Runs on a walk's thread before each folder is read and each entry is checked;
         empty unless a test slows the disk with it. Taken by each walk as it starts. */
     std::function<void (const std::string& path)> walkReadHook;
-    /** Up to 2 queued records analysed, then the cache save rule. */
+    /** Up to 2 queued records analysed, then the cache save rule. A file larger than
+        backgroundAnalysisBytes is analysed on a thread of its own while the queue waits
+        behind it, so its diagnostic lines keep their place; the tick that finds it done
+        applies its result to the record of that path, if one still waits for it, and goes on.
+        A file that is absent stays unanalysed and leaves the queue. */
     void analysisStep();
 
-    /** The note analysis run by the analysis step; corvanta::analyzeFile unless a test
-        puts its own here. */
-    std::function<void (MIDIFileInfo&)> analyzer;
+    /** The note analysis run by the analysis step, on the message thread or on the worker
+        (then with a copy of the analyzer); corvanta::analyzeFile unless a test puts its own
+        here. stop is set when a worker's analysis is abandoned. */
+    BackgroundAnalysis::Analyzer analyzer;
+    juce::int64 backgroundAnalysisBytes = defaultBackgroundAnalysisBytes;
+
+    /** A record's analysis runs on a worker thread. */
+    bool isAnalysingInBackground() const noexcept { return backgroundAnalysis != nullptr; }
 
     //==============================================================================
     // Sorting, filtering and the filter menus (the editor supplies its controls' values)
@@ -274,6 +289,11 @@ private:
     KeyMenuCensus keyMenuCensus;
     TagMenuCensus tagMenuCensus;
 
+    /** The analysis on the worker and the queue entry it was taken for. Destroyed first,
+        so quitting stops it before anything else goes. */
+    QueuedAnalysis backgroundEntry;
+    std::unique_ptr<BackgroundAnalysis> backgroundAnalysis;
+
     void recordsMoved();
     void ensurePathIndex() const;
     void appendRecord (MIDIFileInfo record);
@@ -297,6 +317,11 @@ private:
     void toggleLibraryEnabled (size_t libraryIndex);
     void removeLibrary (size_t libraryIndex);
     int firstUnanalysedRecord (const juce::String& fullPath) const;
+    int recordAwaitingBackgroundResult() const;
+    bool analyseInPlace (size_t position);
+    void startBackgroundAnalysis (const QueuedAnalysis& entry, size_t position);
+    bool applyBackgroundAnalysis();
+    void finishAnalysis (size_t position);
 
     JUCE_DECLARE_NON_COPYABLE (Catalogue)
 };

@@ -22,7 +22,7 @@ void CorvantaEditor::timerCallback()
 
 bool CorvantaEditor::hasTickWork() const
 {
-    return isPlaying || catalogue.walkPending() || ! catalogue.analysisQueue.empty();
+    return isPlaying || catalogue.walkPending() || ! catalogue.analysisQueue.empty() || catalogue.isAnalysingInBackground();
 }
 
 void CorvantaEditor::backgroundWorkQueued()

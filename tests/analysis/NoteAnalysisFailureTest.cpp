@@ -89,19 +89,10 @@ const FailureCase failureCases[] = {
     { "relative path", [] (const juce::File&)
       { return juce::String ("song.mid"); },
       false },
-    { "missing file", [] (const juce::File& f)
-      { return f.getChildFile ("gone.mid").getFullPathName(); },
-      false },
     { "directory", [] (const juce::File& f)
       {
           f.getChildFile ("folder.mid").createDirectory();
           return f.getChildFile ("folder.mid").getFullPathName();
-      },
-      false },
-    { "broken symbolic link", [] (const juce::File& f)
-      {
-          const auto link = f.getChildFile ("link.mid");
-          return ::symlink ("/nonexistent/target.mid", link.getFullPathName().toRawUTF8()) == 0 ? link.getFullPathName() : juce::String();
       },
       false },
     { "unreadable file", [] (const juce::File& f) -> juce::String
@@ -166,12 +157,69 @@ TEST_F (NoteAnalysisFailure, EachFailureLeavesOnlyTheFieldsItReached)
         const auto before = walkedRecord (path);
         auto record = before;
         std::ostringstream log;
-        corvanta::analyzeFile (record, log);
+        EXPECT_EQ (corvanta::analyzeFile (record, log), corvanta::AnalysisResult::analysed);
 
         const auto size = c.sizeWritten ? juce::File (path).getSize() : before.fileSize;
         expectOnlyAnalysedAndSize (record, before, size);
         EXPECT_EQ (log.str(), "");
     }
+}
+
+// Nothing at the path: the file may be back at the next start, so the record is left exactly
+// as it was, unanalysed. Unlike a file that is there and cannot be read (above).
+TEST_F (NoteAnalysisFailure, AnAbsentFileLeavesTheRecordUnanalysed)
+{
+    const auto song = validSong();
+    const auto present = writeFile (folder.getChildFile ("song.mid"), song.getData(), song.getSize());
+    const struct
+    {
+        const char* name;
+        juce::String path;
+    } cases[] = {
+        { "missing file", folder.getChildFile ("gone.mid").getFullPathName() },
+        { "missing folder", folder.getChildFile ("gone").getChildFile ("song.mid").getFullPathName() },
+        { "a file taken for a folder", present + "/song.mid" },
+        { "broken symbolic link", [this]
+          {
+              const auto link = folder.getChildFile ("link.mid");
+              return ::symlink ("/nonexistent/target.mid", link.getFullPathName().toRawUTF8()) == 0 ? link.getFullPathName() : juce::String();
+          }() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.path.isNotEmpty());
+        const auto before = walkedRecord (c.path);
+        auto record = before;
+        std::ostringstream log;
+        EXPECT_EQ (corvanta::analyzeFile (record, log), corvanta::AnalysisResult::fileAbsent);
+
+        EXPECT_FALSE (record.analyzed);
+        EXPECT_EQ (record.fileSize, before.fileSize);
+        EXPECT_EQ (record.key, before.key);
+        EXPECT_EQ (record.tags, before.tags);
+        EXPECT_EQ (log.str(), "");
+    }
+}
+
+// A worker's analysis abandoned at quit: given up before any line, nothing marked analysed.
+TEST_F (NoteAnalysisFailure, AStoppedAnalysisLeavesTheRecordUnanalysed)
+{
+    const auto song = validSong();
+    const auto path = writeFile (folder.getChildFile ("song.mid"), song.getData(), song.getSize());
+    auto record = walkedRecord (path);
+    const std::atomic<bool> stop { true };
+    std::ostringstream log;
+
+    EXPECT_EQ (corvanta::analyzeFile (record, log, &stop), corvanta::AnalysisResult::stopped);
+    EXPECT_FALSE (record.analyzed);
+    EXPECT_EQ (log.str(), "");
+
+    const std::atomic<bool> goOn { false };
+    EXPECT_EQ (corvanta::analyzeFile (record, log, &goOn), corvanta::AnalysisResult::analysed);
+    EXPECT_TRUE (record.analyzed);
+    EXPECT_EQ (record.key, "C Major Pent");
 }
 
 TEST_F (NoteAnalysisFailure, ThousandsOfTracksAreRead)

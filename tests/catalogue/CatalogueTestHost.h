@@ -68,11 +68,12 @@ protected:
     {
         catalogue = std::make_unique<Catalogue> (host);
         host.catalogue = catalogue.get();
-        catalogue->analyzer = [this] (MIDIFileInfo& record)
+        catalogue->analyzer = [this] (MIDIFileInfo& record, const std::atomic<bool>&)
         {
             analysed.push_back (record.fullPath);
             record.analyzed = true;
             record.duration = 1.0;
+            return AnalysisResult::analysed;
         };
     }
 

@@ -273,8 +273,8 @@ TEST_F (CatalogueWalk, HostileTreesAreWalkedWithoutError)
     EXPECT_TRUE (foundDeep);
 
     // What the walk found is analysed, and nothing in the hostile tree crashes it.
-    catalogue->analyzer = [] (MIDIFileInfo& record)
-    { analyzeFile (record); };
+    catalogue->analyzer = [] (MIDIFileInfo& record, const std::atomic<bool>& stop)
+    { return analyzeFile (record, &stop); };
     while (! catalogue->analysisQueue.empty())
         catalogue->analysisStep();
     for (auto& record : catalogue->allFiles)
@@ -622,13 +622,14 @@ TEST_F (CatalogueWalk, AnalysisStepTakesTwoAndSavesTheCacheByItsRule)
 TEST_F (CatalogueWalk, TheEmptiedAnalysisQueueSortsOnceMore)
 {
     static const char* analysedKeys[] { "B Major", "A Minor", "G Major", "E Minor", "D Major", "C Minor" };
-    catalogue->analyzer = [this] (MIDIFileInfo& record)
+    catalogue->analyzer = [this] (MIDIFileInfo& record, const std::atomic<bool>&)
     {
         analysed.push_back (record.fullPath);
         if (record.fileName.startsWith ("C_Loop"))
             record.key = analysedKeys[juce::File (record.fullPath).getFileNameWithoutExtension().getTrailingIntValue() % 6];
         record.analyzed = true;
         record.duration = 1.0;
+        return AnalysisResult::analysed;
     };
     host.sortId = 1;
     const auto pack = folder ("Pack");

@@ -37,8 +37,11 @@ namespace
         ProgramRun()
         {
             host.catalogue = &catalogue;
-            catalogue.analyzer = [] (MIDIFileInfo& record)
-            { record.analyzed = true; };
+            catalogue.analyzer = [] (MIDIFileInfo& record, const std::atomic<bool>&)
+            {
+                record.analyzed = true;
+                return AnalysisResult::analysed;
+            };
         }
 
         void start()

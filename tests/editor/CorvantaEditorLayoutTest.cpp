@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace corvanta::test
 {
 namespace
@@ -97,6 +101,42 @@ TEST (CorvantaEditorStartUp, TheTimerRestsWhileThereIsNothingToDo)
     for (int i = 0; i < 100 && (editor.catalogue.isScanning || ! editor.catalogue.analysisQueue.empty()); ++i)
         h.pump (50);
     EXPECT_EQ (h.rows(), 1);
+    h.pump (100);
+    EXPECT_FALSE (editor.isTimerRunning());
+}
+
+// A file analysed on the worker keeps the ticks going with the queue empty, until its result
+// is in.
+TEST (CorvantaEditorStartUp, TheTimerRunsUntilTheWorkersResultIsIn)
+{
+    EditorHarness h;
+    h.addFile ("one.mid");
+    h.writeStores();
+    auto& editor = h.open();
+    h.pump (200);
+    ASSERT_FALSE (editor.isTimerRunning());
+
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    editor.catalogue.backgroundAnalysisBytes = 0;
+    editor.catalogue.analyzer = [release] (MIDIFileInfo& record, const std::atomic<bool>& stop)
+    {
+        while (! release->load() && ! stop.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return analyzeFile (record, &stop);
+    };
+    editor.catalogue.libraryMenuCallback (2, 0);
+    for (int i = 0; i < 100 && ! editor.catalogue.isAnalysingInBackground(); ++i)
+        h.pump (20);
+    ASSERT_TRUE (editor.catalogue.isAnalysingInBackground());
+    h.pump (200);
+    EXPECT_TRUE (editor.catalogue.analysisQueue.empty());
+    EXPECT_TRUE (editor.isTimerRunning());
+
+    release->store (true);
+    for (int i = 0; i < 100 && editor.catalogue.isAnalysingInBackground(); ++i)
+        h.pump (20);
+    ASSERT_EQ (editor.catalogue.allFiles.size(), 1u);
+    EXPECT_TRUE (editor.catalogue.allFiles.front().analyzed);
     h.pump (100);
     EXPECT_FALSE (editor.isTimerRunning());
 }

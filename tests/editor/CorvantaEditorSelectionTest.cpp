@@ -449,11 +449,12 @@ TEST (CorvantaEditorSelection, SortScaleReadsInScaleOrderOnceTheAnalysisIsDone)
         MidiFixture::writeMelody (h.libraryFolder.getChildFile ("B Minor Track " + juce::String (i).paddedLeft ('0', 2) + ".mid"), { 59, 62, 66 });
     auto& editor = h.open();
     ASSERT_EQ (editor.sortCombo.getSelectedId(), SortIds::scale);
-    editor.catalogue.analyzer = [] (MIDIFileInfo& record)
+    editor.catalogue.analyzer = [] (MIDIFileInfo& record, const std::atomic<bool>&)
     {
         const auto number = juce::File (record.fullPath).getFileNameWithoutExtension().getTrailingIntValue();
         record.key = keysInScaleOrder[number * 7 % fileCount];
         record.duration = 1.0;
+        return AnalysisResult::analysed;
     };
     editor.catalogue.addLibraryFolder (h.libraryFolder);
 
