@@ -19,7 +19,8 @@ void CorvantaEditor::filterFiles()
     settings.tagFilterText = tagFilterCombo.getText();
     settings.searchText = searchBox.getText();
 
-    const auto outcome = catalogue.filterFiles (settings, fileLoaded);
+    // A preview still loading counts as loaded: the run neither starts it again nor drops it.
+    const auto outcome = catalogue.filterFiles (settings, fileLoaded || previewLoader.isLoadingPreview());
 
     fileCountLabel.setText (outcome.countText, juce::dontSendNotification);
     fileList->updateContent();
@@ -109,12 +110,15 @@ void CorvantaEditor::selectLibraryView (int viewIndex)
 //==============================================================================
 juce::String CorvantaEditor::getLoadedFilePath() const
 {
+    if (previewLoader.isLoadingPreview())
+        return previewLoader.loadingPreviewPath();
     return pluginProcessor != nullptr ? pluginProcessor->loadedFilePath : juce::String();
 }
 
 bool CorvantaEditor::isPreviewedFile (const MIDIFileInfo& record) const
 {
-    const auto loaded = getLoadedFilePath();
+    // What plays, which during a load is still the file before.
+    const auto loaded = pluginProcessor != nullptr ? pluginProcessor->loadedFilePath : juce::String();
     return loaded.isNotEmpty() && loaded == record.fullPath;
 }
 
