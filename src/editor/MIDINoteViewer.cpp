@@ -38,45 +38,68 @@ MIDINoteViewer::~MIDINoteViewer()
 
 void MIDINoteViewer::setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds)
 {
-    sequence = newSequence;
-    layerRenderer.cancel();
+    showSequence (newSequence, lengthSeconds);
     notes.clear();
-    noteLayerState.reset();
+
+    const int count = hasEvents() ? sequence->getNumEvents() : 0;
+    int lowest = -1, highest = -1;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& message = sequence->getEventPointer (i)->message;
+
+        if (message.isNoteOn())
+        {
+            lowest = lowest < 0 ? message.getNoteNumber() : std::min (lowest, message.getNoteNumber());
+            highest = std::max (highest, message.getNoteNumber());
+        }
+    }
+
+    pickKeyRange (lowest, highest);
+}
+
+void MIDINoteViewer::setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds, PianoRollNotes prebuiltBars)
+{
+    if (! prebuiltBars.isFrom (newSequence))
+    {
+        setSequence (newSequence, lengthSeconds);
+        return;
+    }
+
+    showSequence (newSequence, lengthSeconds);
+    notes = std::move (prebuiltBars);
+    pickKeyRange (notes.lowestKey(), notes.highestKey());
+}
+
+void MIDINoteViewer::showSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds)
+{
+    sequence = newSequence;
+    // The renderer reads the bars: it must stop before they change.
+    layerRenderer.cancel();
+    noteLayerOutdated = true;
     // An endless or undefined length would make every pixel position undefined as well.
     sequenceLength = (std::isfinite (lengthSeconds) && lengthSeconds > 0.0) ? lengthSeconds : 1.0;
     zoom = 1.0f;
     scrollOffset = 0.0f;
+}
 
+// From the lowest and highest note-on's note number, -1 for none.
+void MIDINoteViewer::pickKeyRange (int lowest, int highest)
+{
     if (! hasEvents())
     {
         minNote = 0;
         maxNote = 127;
     }
+    else if (highest < 0)
+    {
+        minNote = 60;
+        maxNote = 72;
+    }
     else
     {
-        int lowest = 128, highest = -1;
-
-        for (int i = 0; i < sequence->getNumEvents(); ++i)
-        {
-            const auto& message = sequence->getEventPointer (i)->message;
-
-            if (message.isNoteOn())
-            {
-                lowest = std::min (lowest, message.getNoteNumber());
-                highest = std::max (highest, message.getNoteNumber());
-            }
-        }
-
-        if (highest < 0)
-        {
-            minNote = 60;
-            maxNote = 72;
-        }
-        else
-        {
-            minNote = lowest >= 1 ? lowest - 1 : lowest;
-            maxNote = highest <= 126 ? highest + 1 : highest;
-        }
+        minNote = lowest >= 1 ? lowest - 1 : lowest;
+        maxNote = highest <= 126 ? highest + 1 : highest;
     }
 
     repaint();
@@ -261,7 +284,7 @@ bool MIDINoteViewer::refreshNotes()
 
     // The renderer reads the bars: it must stop before they change.
     layerRenderer.cancel();
-    noteLayerState.reset();
+    noteLayerOutdated = true;
     return notes.update (sequence);
 }
 
@@ -275,13 +298,13 @@ PianoRollLayerView MIDINoteViewer::layerView() const noexcept
 // True when noteLayer shows the view; false while a layer drawn elsewhere is awaited.
 bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
 {
-    if (noteLayerState == view)
+    if (! noteLayerOutdated && noteLayerState == view)
     {
         layerRenderer.cancel();
         return true;
     }
 
-    const bool hoverOnly = noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
+    const bool hoverOnly = ! noteLayerOutdated && noteLayerState && view.showing && noteLayerState->showing && noteLayerState->differsOnlyInHover (view)
                            && noteLayer.getWidth() == view.width && noteLayer.getHeight() == view.height;
     const auto onDelivered = [safe = juce::Component::SafePointer<MIDINoteViewer> (this)] (std::uint64_t generation)
     {
@@ -326,6 +349,7 @@ bool MIDINoteViewer::updateNoteLayer (const PianoRollLayerView& view)
     juce::Graphics g (noteLayer);
     PianoRollLayer::paint (g, view, notes);
     noteLayerState = view;
+    noteLayerOutdated = false;
     return true;
 }
 
@@ -335,6 +359,7 @@ void MIDINoteViewer::noteLayerRendered (std::uint64_t generation)
     {
         noteLayer = layer->image;
         noteLayerState = layer->view;
+        noteLayerOutdated = false;
         repaint();
     }
 }

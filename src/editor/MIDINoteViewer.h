@@ -75,8 +75,13 @@ public:
     bool isNoteLayerPending() const noexcept { return layerRenderer.isRendering(); }
 
     /** Shows a new sequence (or none), resets zoom and scroll and picks the key range.
-        A length of 0 or below is taken as 1 second. */
+        A length of 0 or below is taken as 1 second. The bars are built at the next paint; until
+        the new note layer is drawn the roll shows the last one it had, fitted to the new view. */
     void setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds);
+
+    /** The same with the bars already built (on a worker, say) from this sequence, so nothing
+        here visits its events; bars from another sequence are rebuilt as by the other overload. */
+    void setSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds, PianoRollNotes prebuiltBars);
 
     /** "C4" for 60, "C-1" for 0. */
     static juce::String getNoteNameFromMidi (int noteNumber);
@@ -101,6 +106,8 @@ public:
 
 private:
     bool hasEvents() const noexcept;
+    void showSequence (const juce::MidiMessageSequence* newSequence, double lengthSeconds);
+    void pickKeyRange (int lowest, int highest);
     void zoomAbout (float mouseX, float newZoom);
     bool refreshNotes();
 
@@ -117,6 +124,8 @@ private:
     PianoRollNotes notes;
     juce::Image noteLayer;
     std::optional<PianoRollLayerView> noteLayerState;
+    // The layer was drawn from bars since replaced: it only stands in until the next is drawn.
+    bool noteLayerOutdated = false;
     // Declared after the bars it reads, so it stops before they go.
     PianoRollLayerRenderer layerRenderer;
 

@@ -14,6 +14,7 @@ void PianoRollNotes::clear()
     pairedReach.clear();
     byKey.clear();
     keyStart.fill (0);
+    lowest = highest = -1;
 }
 
 bool PianoRollNotes::isFrom (const juce::MidiMessageSequence* sequence) const noexcept
@@ -22,6 +23,11 @@ bool PianoRollNotes::isFrom (const juce::MidiMessageSequence* sequence) const no
 
     // The sequence is not owned; a changed length or end points means it was refilled.
     return sequence == source && count == sourceEventCount && (count == 0 || (sequence->getEventTime (0) == sourceFirstTime && sequence->getEventTime (count - 1) == sourceLastTime));
+}
+
+void PianoRollNotes::rebind (const juce::MidiMessageSequence* sequence) noexcept
+{
+    source = sequence;
 }
 
 bool PianoRollNotes::update (const juce::MidiMessageSequence* sequence)
@@ -94,6 +100,13 @@ bool PianoRollNotes::update (const juce::MidiMessageSequence* sequence)
 
     for (size_t i = 0; i < noteBars.size(); ++i)
         byKey[next[(size_t) noteBars[i].noteNumber]++] = (std::uint32_t) i;
+
+    for (int key = 0; key < keyCount; ++key)
+        if (keyStart[(size_t) key + 1] > keyStart[(size_t) key])
+        {
+            lowest = lowest < 0 ? key : lowest;
+            highest = key;
+        }
 
     return true;
 }

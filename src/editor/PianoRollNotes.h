@@ -15,6 +15,10 @@ namespace corvanta
     A bar ends where it is drawn (the first later note-off of its pitch on any channel) and,
     for the hover test, where the sequence pairs it (its matched note-off); either one is
     0.1 seconds long without a note-off.
+
+    Built on any thread: update reads the sequence and writes only this object, so a worker may
+    build the bars of a sequence nothing changes meanwhile and hand them over, moved, to the
+    message thread.
     @code
     PianoRollNotes notes;
     notes.update (&sequence);
@@ -43,6 +47,10 @@ public:
     /** True when the bars are those of this sequence as it is now. */
     bool isFrom (const juce::MidiMessageSequence* sequence) const noexcept;
 
+    /** The sequence the bars were built from now lives at `sequence` (moved, same events), so
+        isFrom holds for it; for a sequence with other events it does not, and update rebuilds. */
+    void rebind (const juce::MidiMessageSequence* sequence) noexcept;
+
     /** Forgets the bars, so the next update rebuilds them. */
     void clear();
 
@@ -65,6 +73,10 @@ public:
     /** The largest magnitude of any bar's start or end, for rounding margins. */
     double largestTime() const noexcept { return largestMagnitude; }
 
+    /** The lowest and the highest note number of any bar; -1 for both without bars. */
+    int lowestKey() const noexcept { return lowest; }
+    int highestKey() const noexcept { return highest; }
+
 private:
     std::pair<size_t, size_t> range (const std::vector<double>& reach, double from, double to) const;
 
@@ -80,5 +92,6 @@ private:
     std::array<size_t, keyCount + 1> keyStart {};
     bool startsInOrder = true;
     double largestMagnitude = 0.0;
+    int lowest = -1, highest = -1;
 };
 } // namespace corvanta

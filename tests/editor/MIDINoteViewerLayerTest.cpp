@@ -587,3 +587,59 @@ TEST (MIDINoteViewerLayer, PaintSupersedingARunningRenderReturnsQuickly)
         << "seconds for the new sequence that stops it";
 }
 } // namespace corvanta
+
+namespace corvanta
+{
+// The editor builds a huge file's bars on a worker from the sequence it has just read, then
+// moves that sequence into its own member and hands both over: the roll must show what it
+// shows when it builds the bars itself, and must rebuild bars that belong to another sequence.
+TEST (MIDINoteViewerLayerThreaded, BarsBuiltOnAWorkerShowWhatBarsBuiltHereShow)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Bar> bars;
+        bool barsOfAnotherSequence;
+    };
+
+    const Case cases[] = {
+        { "mixed", mixedBars(), false },
+        { "dense", denseBars(), false },
+        { "bars of another sequence", mixedBars(), true },
+        { "no notes", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto reference = makeSequence (c.bars);
+        auto read = std::make_unique<juce::MidiMessageSequence> (reference);
+        const auto other = makeSequence (denseBars());
+        PianoRollNotes built;
+
+        std::thread worker ([&]
+                            { built.update (c.barsOfAnotherSequence ? &other : read.get()); });
+        worker.join();
+
+        juce::MidiMessageSequence shown;
+        shown = std::move (*read);
+        read.reset();
+        built.rebind (&shown);
+        EXPECT_EQ (built.isFrom (&shown), ! c.barsOfAnotherSequence);
+
+        MIDINoteViewer adopting, building;
+        adopting.setSequence (&shown, 10.0, std::move (built));
+        building.setSequence (&reference, 10.0);
+        EXPECT_EQ (adopting.minNote, building.minNote);
+        EXPECT_EQ (adopting.maxNote, building.maxNote);
+
+        for (const auto& state : { ViewState { "whole file" }, ViewState { "hovering", 440, 300, 2.0f, 1.0f, 1.0f, 60 } })
+        {
+            SCOPED_TRACE (state.name);
+            apply (adopting, state);
+            apply (building, state);
+            expectSamePixels (render (adopting, juce::Image::ARGB), render (building, juce::Image::ARGB));
+        }
+    }
+}
+} // namespace corvanta
