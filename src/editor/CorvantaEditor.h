@@ -193,17 +193,20 @@ private:
 
     bool readsBesideWindow (const juce::File& file) const;
     void previewReady (PreviewLoader::Result& result);
-    void takePreviewSequence (juce::MidiMessageSequence&& sequence);
+    void takePreviewSequence (juce::MidiMessageSequence&& sequence, PianoRollNotes& bars);
     void applyPreview (juce::MidiMessageSequence&& sequence,
                        double bpm,
                        double lengthSeconds,
                        TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                       PianoRollNotes&& bars,
                        const juce::String& path);
     void applyQuantized (juce::MidiMessageSequence&& sequence,
                          double lengthSeconds,
                          double unsnappedFirstNoteSeconds,
                          TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                         PianoRollNotes&& bars,
                          const juce::String& path);
+    void showPreviewInRoll (PianoRollNotes&& bars);
 
     void setPlayingDisplay (bool playing);
     void showPlaybackStopped();

@@ -72,7 +72,7 @@ void CorvantaEditor::loadSelectedFile()
         return;
 
     auto playerCopy = TessaroDetector::TessaroPlugin::prepareSequence (preview->sequence);
-    applyPreview (std::move (preview->sequence), preview->bpm, preview->lengthSeconds, std::move (playerCopy), path);
+    applyPreview (std::move (preview->sequence), preview->bpm, preview->lengthSeconds, std::move (playerCopy), {}, path);
 }
 
 bool CorvantaEditor::readsBesideWindow (const juce::File& file) const
@@ -86,30 +86,40 @@ void CorvantaEditor::previewReady (PreviewLoader::Result& result)
         return;
 
     if (result.kind == PreviewLoader::Kind::preview)
-        applyPreview (std::move (result.sequence), result.bpm, result.lengthSeconds, std::move (result.playerCopy), result.path);
+        applyPreview (std::move (result.sequence), result.bpm, result.lengthSeconds, std::move (result.playerCopy), std::move (result.bars), result.path);
     else
-        applyQuantized (std::move (result.sequence), result.lengthSeconds, result.unsnappedFirstNoteSeconds, std::move (result.playerCopy), result.path);
+        applyQuantized (std::move (result.sequence), result.lengthSeconds, result.unsnappedFirstNoteSeconds, std::move (result.playerCopy), std::move (result.bars), result.path);
 }
 
-void CorvantaEditor::takePreviewSequence (juce::MidiMessageSequence&& sequence)
+void CorvantaEditor::takePreviewSequence (juce::MidiMessageSequence&& sequence, PianoRollNotes& bars)
 {
     // The roll still points at previewSequence, whose events change here: it is given the new
-    // ones right after.
+    // ones right after. Bars built from the sequence follow it.
+    const bool barsFit = bars.isFrom (&sequence);
     previewSequence.swapWith (sequence);
+    if (barsFit)
+        bars.rebind (&previewSequence);
     previewLoader.dispose (std::move (sequence));
+}
+
+void CorvantaEditor::showPreviewInRoll (PianoRollNotes&& bars)
+{
+    // Bars of another sequence (none, on the direct path) are built at the roll's next paint.
+    noteViewer.setSequence (&previewSequence, previewLengthSeconds, std::move (bars));
 }
 
 void CorvantaEditor::applyPreview (juce::MidiMessageSequence&& sequence,
                                    double bpm,
                                    double lengthSeconds,
                                    TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                                   PianoRollNotes&& bars,
                                    const juce::String& path)
 {
-    takePreviewSequence (std::move (sequence));
+    takePreviewSequence (std::move (sequence), bars);
     previewBpm = bpm;
     previewLengthSeconds = lengthSeconds;
 
-    noteViewer.setSequence (&previewSequence, previewLengthSeconds);
+    showPreviewInRoll (std::move (bars));
     fileLoaded = true;
 
     if (pluginProcessor == nullptr)

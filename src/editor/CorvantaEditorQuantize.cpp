@@ -52,20 +52,21 @@ void CorvantaEditor::onQuantizeChosen()
         return;
 
     auto playerCopy = TessaroDetector::TessaroPlugin::prepareSequence (quantized->sequence);
-    applyQuantized (std::move (quantized->sequence), quantized->lengthSeconds, quantized->unsnappedFirstNoteSeconds, std::move (playerCopy), path);
+    applyQuantized (std::move (quantized->sequence), quantized->lengthSeconds, quantized->unsnappedFirstNoteSeconds, std::move (playerCopy), {}, path);
 }
 
 void CorvantaEditor::applyQuantized (juce::MidiMessageSequence&& sequence,
                                      double lengthSeconds,
                                      double unsnappedFirstNoteSeconds,
                                      TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                                     PianoRollNotes&& bars,
                                      const juce::String& path)
 {
     // The unquantised preview starts at its first note, the quantised one at the file's own
     // time 0: playback that goes on moves by the difference, so the music does not jump.
     const double timeShift = isQuantized ? 0.0 : unsnappedFirstNoteSeconds;
 
-    takePreviewSequence (std::move (sequence));
+    takePreviewSequence (std::move (sequence), bars);
     previewLengthSeconds = lengthSeconds;
     previewProgress = 0.0;
 
@@ -82,7 +83,7 @@ void CorvantaEditor::applyQuantized (juce::MidiMessageSequence&& sequence,
         }
     }
 
-    noteViewer.setSequence (&previewSequence, previewLengthSeconds);
+    showPreviewInRoll (std::move (bars));
     isQuantized = true;
 }
 } // namespace corvanta

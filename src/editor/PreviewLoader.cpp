@@ -204,6 +204,11 @@ bool PreviewLoader::runJob (const Job& job, Result& result)
         return false;
 
     result.playerCopy = TessaroDetector::TessaroPlugin::prepareSequence (result.sequence);
+
+    if (! stillWanted (Step::bars))
+        return false;
+
+    result.bars.update (&result.sequence);
     return ! job.dropped.load();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/PreviewSequence.h"
+#include "editor/PianoRollNotes.h"
 #include "playback/QuantizeGrid.h"
 #include "playback/TessaroPlugin.h"
 
@@ -52,6 +53,7 @@ public:
         double lengthSeconds = 0.0;
         double unsnappedFirstNoteSeconds = 0.0; // quantize only
         TessaroDetector::TessaroPlugin::PreparedSequence playerCopy;
+        PianoRollNotes bars; // of sequence; rebind them when it moves
     };
 
     /** Where a job stands when the step hook is called. */
@@ -59,7 +61,8 @@ public:
     {
         read,
         quantize,
-        playerCopy
+        playerCopy,
+        bars
     };
 
     /** Files from this size up are read here; a smaller one is read and copied within about
