@@ -19,8 +19,7 @@ void CorvantaEditor::filterFiles()
     settings.tagFilterText = tagFilterCombo.getText();
     settings.searchText = searchBox.getText();
 
-    // A preview still loading counts as loaded: the run neither starts it again nor drops it.
-    const auto outcome = catalogue.filterFiles (settings, fileLoaded || previewLoader.isLoadingPreview());
+    const auto outcome = catalogue.filterFiles (settings, fileLoaded);
 
     fileCountLabel.setText (outcome.countText, juce::dontSendNotification);
     fileList->updateContent();
@@ -110,6 +109,8 @@ void CorvantaEditor::selectLibraryView (int viewIndex)
 //==============================================================================
 juce::String CorvantaEditor::getLoadedFilePath() const
 {
+    // A preview still loading is the previewed file here, so that a filter run neither starts
+    // it again nor selects another row's file for it.
     if (previewLoader.isLoadingPreview())
         return previewLoader.loadingPreviewPath();
     return pluginProcessor != nullptr ? pluginProcessor->loadedFilePath : juce::String();

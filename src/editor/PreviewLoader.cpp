@@ -16,8 +16,15 @@ PreviewLoader::JobPtr PreviewLoader::makeJob (Kind kind, const juce::String& pat
     return job;
 }
 
+PreviewLoader::StepHook& PreviewLoader::stepHookOfNewLoaders()
+{
+    static StepHook hook;
+    return hook;
+}
+
 PreviewLoader::PreviewLoader (ResultHandler resultHandler)
     : handler (std::move (resultHandler))
+    , stepHook (stepHookOfNewLoaders())
     , worker ([this]
               { run(); })
 {
@@ -157,7 +164,7 @@ bool PreviewLoader::runJob (const Job& job, Result& result)
     const auto stillWanted = [this, &job] (Step step)
     {
         if (stepHook)
-            stepHook (step);
+            stepHook (step, job.path);
         return ! job.dropped.load();
     };
 
@@ -230,6 +237,7 @@ void PreviewLoader::handleAsyncUpdate()
         if (! job->dropped)
         {
             wanted.erase (std::remove (wanted.begin(), wanted.end(), job), wanted.end());
+            ++handedOver;
             handler (result);
         }
 

@@ -95,9 +95,14 @@ public:
     /** Frees the sequence on the worker: millions of events take long to free. */
     void dispose (juce::MidiMessageSequence&& sequence);
 
-    /** Tests: called on the worker before each step of a job, to hold it there. Set it before
-        the first job. */
-    std::function<void (Step)> stepHook;
+    /** How many results have been handed to the handler. */
+    int resultsHandedOver() const noexcept { return handedOver; }
+
+    using StepHook = std::function<void (Step, const juce::String&)>;
+
+    /** Tests: what each loader made afterwards calls on its worker before every step of a
+        job, with the job's path, to hold it there. Set it while no loader exists. */
+    static StepHook& stepHookOfNewLoaders();
 
 private:
     struct Job
@@ -118,6 +123,7 @@ private:
 
     ResultHandler handler;
     std::deque<JobPtr> wanted; // message thread: asked, not yet handed over or dropped
+    int handedOver = 0;
 
     std::mutex lock;
     std::condition_variable wake;
@@ -126,6 +132,7 @@ private:
     std::vector<juce::MidiMessageSequence> toFree;
     bool quitting = false;
 
+    const StepHook stepHook;
     std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewLoader)
