@@ -65,8 +65,9 @@ public:
         bars
     };
 
-    /** Files from this size up are read here; a smaller one is read and copied within about
-        60 ms even on a busy machine, so it keeps the direct path. */
+    /** Files from this size up are read here. A smaller one is read, copied and laid out in
+        about 110 ms on a busy machine (the big-file benchmarks' rates per megabyte), so it
+        keeps the direct path. */
     static constexpr juce::int64 defaultWorkerFileBytes = 512 * 1024;
 
     using ResultHandler = std::function<void (Result&)>;
