@@ -292,11 +292,13 @@ void reportLongest (benchmark::State& state, const std::vector<double>& longest,
     state.counters["file_bytes"] = (double) file.getSize();
 }
 
-// A click on the huge file's row, the small one previewed before.
-void BM_PreviewMessageThread (benchmark::State& state)
+// Opens the editor; then, each run, reset (its own turns not counted), the action and the
+// turns until its result is shown.
+template <typename Reset, typename Act, typename Done>
+void measureAction (benchmark::State& state, bool hugeWasLastPreviewed, Reset&& reset, Act&& act, Done&& done)
 {
     corvanta::StandardErrorToNull silence;
-    BigFileHome h (false);
+    BigFileHome h (hugeWasLastPreviewed);
     h.editor = std::make_unique<corvanta::CorvantaEditor> (h.player);
     h.editor->noteViewer.setBounds (0, 0, 991, 232);
     setDirectPath (state, *h.editor);
@@ -305,42 +307,41 @@ void BM_PreviewMessageThread (benchmark::State& state)
     std::vector<double> longest;
     for (auto _ : state)
     {
-        h.editor->selectAndPreview (h.rowOf (h.small));
+        reset (h);
         h.longestTurnUntilShown();
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        h.editor->selectAndPreview (h.rowOf (h.huge));
-        const double click = juce::Time::getMillisecondCounterHiRes() - start;
-        longest.push_back (std::max (click, h.longestTurnUntilShown()));
-        if (h.player.loadedFilePath != h.huge.getFullPathName())
-            state.SkipWithError ("the huge file was not loaded");
+        act (h);
+        const double call = juce::Time::getMillisecondCounterHiRes() - start;
+        longest.push_back (std::max (call, h.longestTurnUntilShown()));
+        if (! done (h))
+            state.SkipWithError ("the step did not take effect");
     }
     reportLongest (state, longest, h.huge);
+}
+
+// A click on the huge file's row, the small one previewed before.
+void BM_PreviewMessageThread (benchmark::State& state)
+{
+    measureAction (
+        state, false, [] (BigFileHome& h)
+        { h.editor->selectAndPreview (h.rowOf (h.small)); },
+        [] (BigFileHome& h)
+        { h.editor->selectAndPreview (h.rowOf (h.huge)); },
+        [] (BigFileHome& h)
+        { return h.player.loadedFilePath == h.huge.getFullPathName(); });
 }
 BENCHMARK (BM_PreviewMessageThread)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 
 // "1/16 Note" picked while the huge file is previewed.
 void BM_QuantizeMessageThread (benchmark::State& state)
 {
-    corvanta::StandardErrorToNull silence;
-    BigFileHome h (true);
-    h.editor = std::make_unique<corvanta::CorvantaEditor> (h.player);
-    h.editor->noteViewer.setBounds (0, 0, 991, 232);
-    setDirectPath (state, *h.editor);
-    h.longestTurnUntilShown();
-
-    std::vector<double> longest;
-    for (auto _ : state)
-    {
-        h.editor->quantizeCombo.setSelectedId (corvanta::kQuantizeOffId, juce::sendNotificationSync);
-        h.longestTurnUntilShown();
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        h.editor->quantizeCombo.setSelectedId (5, juce::sendNotificationSync);
-        const double pick = juce::Time::getMillisecondCounterHiRes() - start;
-        longest.push_back (std::max (pick, h.longestTurnUntilShown()));
-        if (! h.editor->isQuantized)
-            state.SkipWithError ("the file was not quantised");
-    }
-    reportLongest (state, longest, h.huge);
+    measureAction (
+        state, true, [] (BigFileHome& h)
+        { h.editor->quantizeCombo.setSelectedId (corvanta::kQuantizeOffId, juce::sendNotificationSync); },
+        [] (BigFileHome& h)
+        { h.editor->quantizeCombo.setSelectedId (5, juce::sendNotificationSync); },
+        [] (BigFileHome& h)
+        { return h.editor->isQuantized; });
 }
 BENCHMARK (BM_QuantizeMessageThread)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 
