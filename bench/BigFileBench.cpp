@@ -4,14 +4,18 @@
 #include "analysis/MidiFileReader.h"
 #include "analysis/NoteAnalysis.h"
 #include "analysis/PreviewSequence.h"
+#include "editor/CorvantaEditor.h"
 #include "editor/MIDINoteViewer.h"
+#include "editor/QuantizeMenu.h"
 #include "fixtures/MidiFixture.h"
 #include "fixtures/TempHome.h"
 #include "playback/TessaroPlugin.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace
@@ -343,4 +347,169 @@ void BM_RollLayerShown (benchmark::State& state, juce::File (*fileOf)())
                  viewer.paintEntireComponent (g, true); });
 }
 BENCHMARK_CAPTURE (BM_RollLayerShown, LargestAcceptedFile, largestAcceptedFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+//==============================================================================
+// The message thread's share of a whole step in the real editor: the longest time the window
+// went without answering, from the action until the preview plays and its roll is drawn.
+
+// A home whose one library holds the largest accepted file and a small one, both analysed.
+struct BigFileHome
+{
+    explicit BigFileHome (bool hugeWasLastPreviewed)
+    {
+        const auto folder = home.folder().getChildFile ("Big Library");
+        folder.createDirectory();
+        huge = folder.getChildFile ("Huge.mid");
+        largestAcceptedFile().copyFileTo (huge);
+        small = folder.getChildFile ("Small.mid");
+        MidiFixture::writeMelody (small, { 60, 64, 67, 72 });
+
+        const auto stores = home.storeFolder();
+        stores.createDirectory();
+        const auto quoted = [] (const juce::File& f)
+        { return juce::JSON::toString (f.getFullPathName()); };
+        const auto record = [&quoted] (const juce::File& f)
+        { return "{ \"fullPath\": " + quoted (f) + ", \"fileName\": \"" + f.getFileName() + "\", \"libraryName\": \"Big Library\", \"key\": \"C Minor\", \"duration\": 60.0, \"bpm\": 120.0, \"analyzed\": true, \"tags\": [] }"; };
+        stores.getChildFile ("libraries.json").replaceWithText ("{ \"libraries\": [ { \"name\": \"Big Library\", \"path\": " + quoted (folder) + ", \"enabled\": true } ] }");
+        stores.getChildFile ("filecache.json").replaceWithText ("{ \"files\": [ " + record (huge) + ", " + record (small) + " ], \"cacheVersion\": 4 }");
+        stores.getChildFile ("uistate.json").replaceWithText ("{ \"selectedFilePath\": " + quoted (hugeWasLastPreviewed ? huge : small) + " }");
+    }
+
+    int rowOf (const juce::File& file) const
+    {
+        const auto& rows = editor->catalogue.filteredFiles;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].fullPath == file.getFullPathName())
+                return (int) i;
+        return -1;
+    }
+
+    // Runs the message loop until the editor has nothing pending, the roll painted at its size
+    // included; the longest single turn of the loop, less the millisecond it waits when idle.
+    double longestTurnUntilShown()
+    {
+        double longest = 0.0;
+        juce::Image image (juce::Image::ARGB, 991, 232, true);
+        const auto turn = [&longest] (auto&& step)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            step();
+            longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+        };
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 120000.0;
+        auto& viewer = editor->noteViewer;
+        while (juce::Time::getMillisecondCounterHiRes() < until)
+        {
+            turn ([]
+                  { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); });
+            longest = std::max (0.0, longest - 1.0);
+            if (editor->previewLoader.isBusy())
+                continue;
+            turn ([&]
+                  { juce::Graphics g (image); viewer.paintEntireComponent (g, true); });
+            if (! viewer.isNoteLayerPending())
+                break;
+        }
+        return longest;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    corvanta::test::TempHome home;
+    juce::File huge, small;
+    TessaroDetector::TessaroPlugin player;
+    std::unique_ptr<corvanta::CorvantaEditor> editor;
+};
+
+// Argument 1: every file on the direct path, as before the worker read large ones.
+void setDirectPath (const benchmark::State& state, corvanta::CorvantaEditor& editor)
+{
+    if (state.range (0) == 1)
+        editor.workerFileBytes = std::numeric_limits<juce::int64>::max();
+}
+
+// Reports the longest of the runs' longest turns.
+void reportLongest (benchmark::State& state, const std::vector<double>& longest, const juce::File& file)
+{
+    state.counters["longest_message_thread_ms"] = longest.empty() ? 0.0 : *std::max_element (longest.begin(), longest.end());
+    state.counters["file_bytes"] = (double) file.getSize();
+}
+
+// Opens the editor; then, each run, reset (its own turns not counted), the action and the
+// turns until its result is shown.
+template <typename Reset, typename Act, typename Done>
+void measureAction (benchmark::State& state, bool hugeWasLastPreviewed, Reset&& reset, Act&& act, Done&& done)
+{
+    corvanta::StandardErrorToNull silence;
+    BigFileHome h (hugeWasLastPreviewed);
+    h.editor = std::make_unique<corvanta::CorvantaEditor> (h.player);
+    h.editor->noteViewer.setBounds (0, 0, 991, 232);
+    setDirectPath (state, *h.editor);
+    h.longestTurnUntilShown();
+
+    std::vector<double> longest;
+    for (auto _ : state)
+    {
+        reset (h);
+        h.longestTurnUntilShown();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        act (h);
+        const double call = juce::Time::getMillisecondCounterHiRes() - start;
+        longest.push_back (std::max (call, h.longestTurnUntilShown()));
+        if (! done (h))
+            state.SkipWithError ("the step did not take effect");
+    }
+    reportLongest (state, longest, h.huge);
+}
+
+// A click on the huge file's row, the small one previewed before.
+void BM_PreviewMessageThread (benchmark::State& state)
+{
+    measureAction (
+        state, false, [] (BigFileHome& h)
+        { h.editor->selectAndPreview (h.rowOf (h.small)); },
+        [] (BigFileHome& h)
+        { h.editor->selectAndPreview (h.rowOf (h.huge)); },
+        [] (BigFileHome& h)
+        { return h.player.loadedFilePath == h.huge.getFullPathName(); });
+}
+BENCHMARK (BM_PreviewMessageThread)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+// "1/16 Note" picked while the huge file is previewed.
+void BM_QuantizeMessageThread (benchmark::State& state)
+{
+    measureAction (
+        state, true, [] (BigFileHome& h)
+        { h.editor->quantizeCombo.setSelectedId (corvanta::kQuantizeOffId, juce::sendNotificationSync); },
+        [] (BigFileHome& h)
+        { h.editor->quantizeCombo.setSelectedId (5, juce::sendNotificationSync); },
+        [] (BigFileHome& h)
+        { return h.editor->isQuantized; });
+}
+BENCHMARK (BM_QuantizeMessageThread)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+// A start whose last previewed file is the huge one: the editor built, its first notifications
+// handled, the file loaded and its roll drawn.
+void BM_StartMessageThread (benchmark::State& state)
+{
+    corvanta::StandardErrorToNull silence;
+    BigFileHome h (true);
+
+    std::vector<double> longest;
+    for (auto _ : state)
+    {
+        h.editor.reset();
+        h.player.loadPlaybackSequence ({}, 1.0, 120.0, {});
+        h.player.loadedFilePath = {};
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        h.editor = std::make_unique<corvanta::CorvantaEditor> (h.player);
+        h.editor->noteViewer.setBounds (0, 0, 991, 232);
+        const double construction = juce::Time::getMillisecondCounterHiRes() - start;
+        longest.push_back (std::max (construction, h.longestTurnUntilShown()));
+        if (h.player.loadedFilePath != h.huge.getFullPathName())
+            state.SkipWithError ("the huge file was not loaded");
+    }
+    state.counters["events"] = h.editor->previewSequence.getNumEvents();
+    reportLongest (state, longest, h.huge);
+}
+BENCHMARK (BM_StartMessageThread)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 } // namespace

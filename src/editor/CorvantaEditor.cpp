@@ -79,6 +79,8 @@ CorvantaEditor::CorvantaEditor (juce::AudioProcessor& owner)
 
 CorvantaEditor::~CorvantaEditor()
 {
+    // The worker stops after its step in progress; its result is never applied.
+    previewLoader.cancelAll();
     saveUIState();
     saveFileCache();
     saveLibraries();

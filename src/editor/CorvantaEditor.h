@@ -9,6 +9,7 @@
 #include "editor/FileListModel.h"
 #include "editor/LibraryListModel.h"
 #include "editor/MIDINoteViewer.h"
+#include "editor/PreviewLoader.h"
 #include "editor/RepickableComboBox.h"
 #include "playback/TessaroPlugin.h"
 
@@ -155,6 +156,17 @@ public:
     float currentVolume = 1.0f;
     std::function<void (bool)> drumModeCallback;
 
+    /** Files from this size up are read, quantised and copied for the player beside the
+        window; smaller ones directly. */
+    juce::int64 workerFileBytes = PreviewLoader::defaultWorkerFileBytes;
+
+    /** Reads large files for the preview and quantise. While it loads a preview the player
+        still holds, and plays, the file before: its loadedFilePath names that file until the
+        result is installed, while the catalogue (selection restore, the stores) is told the
+        file being loaded, the user's latest choice. */
+    PreviewLoader previewLoader { [this] (PreviewLoader::Result& result)
+                                  { previewReady (result); } };
+
     /** Without one, JUCE never shows the controls' tooltips; a desktop window of its own, so
         it adds no child to the layout. */
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
@@ -178,6 +190,23 @@ private:
     void onVelocityChanged();
     void toggleExpanded();
     void addLibrary();
+
+    bool readsBesideWindow (const juce::File& file) const;
+    void previewReady (PreviewLoader::Result& result);
+    void takePreviewSequence (juce::MidiMessageSequence&& sequence, PianoRollNotes& bars);
+    void applyPreview (juce::MidiMessageSequence&& sequence,
+                       double bpm,
+                       double lengthSeconds,
+                       TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                       PianoRollNotes&& bars,
+                       const juce::String& path);
+    void applyQuantized (juce::MidiMessageSequence&& sequence,
+                         double lengthSeconds,
+                         double unsnappedFirstNoteSeconds,
+                         TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                         PianoRollNotes&& bars,
+                         const juce::String& path);
+    void showPreviewInRoll (PianoRollNotes&& bars);
 
     void setPlayingDisplay (bool playing);
     void showPlaybackStopped();

@@ -109,12 +109,17 @@ void CorvantaEditor::selectLibraryView (int viewIndex)
 //==============================================================================
 juce::String CorvantaEditor::getLoadedFilePath() const
 {
+    // A preview still loading is the previewed file here, so that a filter run neither starts
+    // it again nor selects another row's file for it.
+    if (previewLoader.isLoadingPreview())
+        return previewLoader.loadingPreviewPath();
     return pluginProcessor != nullptr ? pluginProcessor->loadedFilePath : juce::String();
 }
 
 bool CorvantaEditor::isPreviewedFile (const MIDIFileInfo& record) const
 {
-    const auto loaded = getLoadedFilePath();
+    // What plays, which during a load is still the file before.
+    const auto loaded = pluginProcessor != nullptr ? pluginProcessor->loadedFilePath : juce::String();
     return loaded.isNotEmpty() && loaded == record.fullPath;
 }
 

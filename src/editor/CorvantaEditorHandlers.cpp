@@ -111,7 +111,7 @@ void CorvantaEditor::togglePlay()
     }
 
     setPlayingDisplay (true);
-    if (! fileLoaded && numFileRows() > 0)
+    if (! fileLoaded && ! previewLoader.isLoadingPreview() && numFileRows() > 0)
         selectAndPreview (0);
 
     if (pluginProcessor != nullptr)

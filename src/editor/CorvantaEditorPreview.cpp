@@ -49,6 +49,9 @@ void CorvantaEditor::loadSelectedFile()
     noteViewer.velocityScale = 1.0f;
     noteViewer.repaint();
 
+    // A newer load wins over one still running, whatever path each takes.
+    previewLoader.cancelAll();
+
     const int row = catalogue.selectedFileIndex;
     if (row < 0 || row >= numFileRows())
         return;
@@ -57,15 +60,66 @@ void CorvantaEditor::loadSelectedFile()
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
 
-    auto preview = readPreviewSequence (juce::File (path));
+    const juce::File file (path);
+    if (readsBesideWindow (file))
+    {
+        previewLoader.loadPreview (path);
+        return;
+    }
+
+    auto preview = readPreviewSequence (file);
     if (! preview.has_value())
         return;
 
-    previewSequence = std::move (preview->sequence);
-    previewBpm = preview->bpm;
-    previewLengthSeconds = preview->lengthSeconds;
+    auto playerCopy = TessaroDetector::TessaroPlugin::prepareSequence (preview->sequence);
+    applyPreview (std::move (preview->sequence), preview->bpm, preview->lengthSeconds, std::move (playerCopy), {}, path);
+}
 
-    noteViewer.setSequence (&previewSequence, previewLengthSeconds);
+bool CorvantaEditor::readsBesideWindow (const juce::File& file) const
+{
+    return file.getSize() >= workerFileBytes;
+}
+
+void CorvantaEditor::previewReady (PreviewLoader::Result& result)
+{
+    if (! result.read)
+        return;
+
+    if (result.kind == PreviewLoader::Kind::preview)
+        applyPreview (std::move (result.sequence), result.bpm, result.lengthSeconds, std::move (result.playerCopy), std::move (result.bars), result.path);
+    else
+        applyQuantized (std::move (result.sequence), result.lengthSeconds, result.unsnappedFirstNoteSeconds, std::move (result.playerCopy), std::move (result.bars), result.path);
+}
+
+void CorvantaEditor::takePreviewSequence (juce::MidiMessageSequence&& sequence, PianoRollNotes& bars)
+{
+    // The roll still points at previewSequence, whose events change here: it is given the new
+    // ones right after. Bars built from the sequence follow it.
+    const bool barsFit = bars.isFrom (&sequence);
+    previewSequence.swapWith (sequence);
+    if (barsFit)
+        bars.rebind (&previewSequence);
+    previewLoader.dispose (std::move (sequence));
+}
+
+void CorvantaEditor::showPreviewInRoll (PianoRollNotes&& bars)
+{
+    // Bars of another sequence (none, on the direct path) are built at the roll's next paint.
+    noteViewer.setSequence (&previewSequence, previewLengthSeconds, std::move (bars));
+}
+
+void CorvantaEditor::applyPreview (juce::MidiMessageSequence&& sequence,
+                                   double bpm,
+                                   double lengthSeconds,
+                                   TessaroDetector::TessaroPlugin::PreparedSequence&& playerCopy,
+                                   PianoRollNotes&& bars,
+                                   const juce::String& path)
+{
+    takePreviewSequence (std::move (sequence), bars);
+    previewBpm = bpm;
+    previewLengthSeconds = lengthSeconds;
+
+    showPreviewInRoll (std::move (bars));
     fileLoaded = true;
 
     if (pluginProcessor == nullptr)
@@ -75,7 +129,7 @@ void CorvantaEditor::loadSelectedFile()
         const std::lock_guard<std::mutex> lock (pluginProcessor->pendingOutputLock);
         pluginProcessor->pendingOutput.clear();
     }
-    pluginProcessor->loadPlaybackSequence (previewSequence, previewLengthSeconds, previewBpm, path);
+    previewLoader.dispose (pluginProcessor->installSequence (std::move (playerCopy), previewLengthSeconds, previewBpm, path));
     pluginProcessor->resetPlayback();
 
     // A new selection made while playing sounds at once from its first note; one made while
@@ -126,6 +180,10 @@ void CorvantaEditor::selectRowSilently (int row)
 void CorvantaEditor::adoptPlayerSequence()
 {
     if (pluginProcessor == nullptr)
+        return;
+
+    // The load's result replaces what the roll shows; the player still holds the file before.
+    if (previewLoader.isLoadingPreview())
         return;
 
     auto& player = *pluginProcessor;

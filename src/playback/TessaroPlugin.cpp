@@ -330,7 +330,8 @@ void TessaroPlugin::loadPlaybackSequence (const juce::MidiMessageSequence& seque
                                           double bpm,
                                           const juce::String& path)
 {
-    replaceSequence (sequence, lengthSeconds, bpm, path, std::nullopt);
+    // The previous sequence is freed on return, outside the lock.
+    const auto previous = swapInSequence (prepareSequence (sequence), lengthSeconds, bpm, path, std::nullopt);
 }
 
 void TessaroPlugin::loadPlaybackSequenceContinuing (const juce::MidiMessageSequence& sequence,
@@ -339,35 +340,58 @@ void TessaroPlugin::loadPlaybackSequenceContinuing (const juce::MidiMessageSeque
                                                     const juce::String& path,
                                                     double timeShiftSeconds)
 {
-    replaceSequence (sequence, lengthSeconds, bpm, path, timeShiftSeconds);
+    const auto previous = swapInSequence (prepareSequence (sequence), lengthSeconds, bpm, path, timeShiftSeconds);
 }
 
-void TessaroPlugin::replaceSequence (const juce::MidiMessageSequence& sequence,
-                                     double lengthSeconds,
-                                     double bpm,
-                                     const juce::String& path,
-                                     std::optional<double> continueWithShift)
+juce::MidiMessageSequence TessaroPlugin::installSequence (PreparedSequence&& prepared,
+                                                          double lengthSeconds,
+                                                          double bpm,
+                                                          const juce::String& path)
 {
-    needsAllNotesOff = true;
+    return swapInSequence (std::move (prepared), lengthSeconds, bpm, path, std::nullopt);
+}
 
-    auto sorted = corvanta::matchedPairs::sortedCopy (sequence);
+juce::MidiMessageSequence TessaroPlugin::installSequenceContinuing (PreparedSequence&& prepared,
+                                                                    double lengthSeconds,
+                                                                    double bpm,
+                                                                    const juce::String& path,
+                                                                    double timeShiftSeconds)
+{
+    return swapInSequence (std::move (prepared), lengthSeconds, bpm, path, timeShiftSeconds);
+}
 
-    double offs = 0.0;
+TessaroPlugin::PreparedSequence TessaroPlugin::prepareSequence (const juce::MidiMessageSequence& sequence)
+{
+    PreparedSequence prepared { corvanta::matchedPairs::sortedCopy (sequence), 0.0 };
 
-    for (const auto* holder : sorted)
+    for (const auto* holder : prepared.sequence)
     {
         if (holder->message.isNoteOn() && isFullChannelMessage (holder->message))
         {
-            offs = holder->message.getTimeStamp();
+            prepared.firstNoteOffset = holder->message.getTimeStamp();
             break;
         }
     }
 
+    return prepared;
+}
+
+juce::MidiMessageSequence TessaroPlugin::swapInSequence (PreparedSequence&& prepared,
+                                                         double lengthSeconds,
+                                                         double bpm,
+                                                         const juce::String& path,
+                                                         std::optional<double> continueWithShift)
+{
+    needsAllNotesOff = true;
+
+    juce::MidiMessageSequence previous;
+    previous.swapWith (prepared.sequence);
+
     {
         const std::lock_guard<std::mutex> lock (sequenceLock);
-        playbackSequence.swapWith (sorted);
+        playbackSequence.swapWith (previous);
         // Set with the sequence, so the next block loops on the new length, never the old.
-        firstNoteOffset = offs;
+        firstNoteOffset = prepared.firstNoteOffset;
         sequenceLengthSeconds = lengthSeconds;
 
         if (continueWithShift.has_value())
@@ -386,10 +410,10 @@ void TessaroPlugin::replaceSequence (const juce::MidiMessageSequence& sequence,
         }
     }
 
-    // The previous sequence, now in sorted, is freed here, outside the lock.
     sequenceBpm = bpm;
     loadedFilePath = path;
     hasSequence = true;
+    return previous;
 }
 
 double TessaroPlugin::getClockSeconds() const { return clock(); }

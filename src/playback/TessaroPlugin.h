@@ -53,6 +53,14 @@ public:
         int playedNote = 0; // as sent: sourceNote plus the transpose at note-on, clamped to 0..127
     };
 
+    /** A sequence made ready to be played: a sorted, paired copy and the time of its first
+        sounding note. Made on any thread, so that a large file's copy need not hold the window. */
+    struct PreparedSequence
+    {
+        juce::MidiMessageSequence sequence;
+        double firstNoteOffset = 0.0;
+    };
+
     /** Seconds on a steady clock; the player's position is clock - playbackStartTime. */
     using Clock = std::function<double()>;
 
@@ -108,6 +116,24 @@ public:
                                          double bpm,
                                          const juce::String& path,
                                          double timeShiftSeconds);
+
+    /** Any thread: the sorted, paired copy that loadPlaybackSequence would play. */
+    static PreparedSequence prepareSequence (const juce::MidiMessageSequence& sequence);
+
+    /** Message thread: loadPlaybackSequence with the copy made beforehand; takes constant time
+        whatever the sequence's size. Returns the sequence it replaces, for the caller to free
+        where freeing it holds up neither the audio thread nor the window. */
+    [[nodiscard]] juce::MidiMessageSequence installSequence (PreparedSequence&& prepared,
+                                                             double lengthSeconds,
+                                                             double bpm,
+                                                             const juce::String& path);
+
+    /** Message thread: loadPlaybackSequenceContinuing with the copy made beforehand. */
+    [[nodiscard]] juce::MidiMessageSequence installSequenceContinuing (PreparedSequence&& prepared,
+                                                                       double lengthSeconds,
+                                                                       double bpm,
+                                                                       const juce::String& path,
+                                                                       double timeShiftSeconds);
 
     /** Message thread: moves the clock to fraction of sequenceLengthSeconds under sequenceLock
         (playbackStartTime, playbackPosition := fraction, nextEventIndex := first event at or after
@@ -165,11 +191,11 @@ private:
     };
 
     void advance();
-    void replaceSequence (const juce::MidiMessageSequence& sequence,
-                          double lengthSeconds,
-                          double bpm,
-                          const juce::String& path,
-                          std::optional<double> continueWithShift);
+    juce::MidiMessageSequence swapInSequence (PreparedSequence&& prepared,
+                                              double lengthSeconds,
+                                              double bpm,
+                                              const juce::String& path,
+                                              std::optional<double> continueWithShift);
     void writeActiveNoteOffs (juce::MidiBuffer& midi);
     int firstEventAtOrAfter (double time) const;
     static EditorFactory& editorFactory();

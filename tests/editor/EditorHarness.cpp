@@ -24,6 +24,14 @@ juce::File EditorHarness::addFile (const juce::String& fileName, double seconds)
     return file;
 }
 
+juce::File EditorHarness::addFile (const juce::String& fileName, const MidiFixture& content, double seconds)
+{
+    const auto file = libraryFolder.getChildFile (fileName);
+    content.writeTo (file);
+    files.push_back ({ file, seconds });
+    return file;
+}
+
 void EditorHarness::writeStores()
 {
     const auto storeFolder = home.storeFolder();

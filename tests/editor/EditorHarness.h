@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CorvantaEditor.h"
+#include "fixtures/MidiFixture.h"
 #include "fixtures/TempHome.h"
 
 #include <memory>
@@ -19,6 +20,9 @@ public:
 
     /** A melody file in the library folder, catalogued as analysed and `seconds` long. */
     juce::File addFile (const juce::String& fileName, double seconds = 2.0);
+
+    /** A file of this content in the library folder, catalogued as analysed. */
+    juce::File addFile (const juce::String& fileName, const MidiFixture& content, double seconds = 2.0);
 
     /** Writes "libraries.json" (one enabled library: the folder) and "filecache.json"
         (every file added so far). */

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 using corvanta::test::addNote;
 using corvanta::test::allNotesOffBytes;
@@ -358,6 +359,48 @@ TEST (TessaroPluginLoad, LoadReplacesTheSequenceAndRequestsAllNotesOff)
     EXPECT_NE (h.player.playbackSequence.getEventPointer (0)->noteOffObject, nullptr);
     EXPECT_EQ (h.player.nextEventIndex.load(), 0);
     EXPECT_EQ (h.player.playbackPosition.load(), 0.0);
+}
+
+TEST (TessaroPluginLoad, ACopyPreparedElsewhereIsInstalledAsALoadAndTheOldSequenceHandedBack)
+{
+    juce::MidiMessageSequence first, second;
+    addNote (first, 1, 60, 100, 0.0, 0.5);
+    second.addEvent (juce::MidiMessage::controllerEvent (1, 7, 90), 0.1);
+    addNote (second, 2, 64, 90, 0.75, 0.25); // ends before it starts: sorted by the copy
+    addNote (second, 2, 67, 90, 0.3, 0.9);
+
+    PlayerHarness loaded, installed;
+    loaded.player.loadPlaybackSequence (first, 1.0, 100.0, "/music/first.mid");
+    installed.player.loadPlaybackSequence (first, 1.0, 100.0, "/music/first.mid");
+    loaded.player.playbackStartTime = installed.player.playbackStartTime = 7.0;
+
+    loaded.player.loadPlaybackSequence (second, 2.0, 90.0, "/music/second.mid");
+    TessaroDetector::TessaroPlugin::PreparedSequence prepared;
+    std::thread worker ([&]
+                        { prepared = TessaroDetector::TessaroPlugin::prepareSequence (second); });
+    worker.join();
+    const auto previous = installed.player.installSequence (std::move (prepared), 2.0, 90.0, "/music/second.mid");
+
+    EXPECT_EQ (previous.getNumEvents(), 2);
+    auto& a = loaded.player;
+    auto& b = installed.player;
+    EXPECT_EQ (b.loadedFilePath, "/music/second.mid");
+    EXPECT_EQ (b.firstNoteOffset.load(), a.firstNoteOffset.load());
+    EXPECT_DOUBLE_EQ (b.firstNoteOffset.load(), 0.3);
+    EXPECT_EQ (b.sequenceLengthSeconds.load(), 2.0);
+    EXPECT_EQ (b.sequenceBpm.load(), 90.0);
+    EXPECT_TRUE (b.needsAllNotesOff.load());
+    EXPECT_EQ (b.playbackStartTime.load(), 7.0);
+    EXPECT_EQ (b.nextEventIndex.load(), 0);
+    ASSERT_EQ (b.playbackSequence.getNumEvents(), a.playbackSequence.getNumEvents());
+    for (int i = 0; i < a.playbackSequence.getNumEvents(); ++i)
+    {
+        const auto* x = a.playbackSequence.getEventPointer (i);
+        const auto* y = b.playbackSequence.getEventPointer (i);
+        EXPECT_EQ (y->message.getDescription(), x->message.getDescription()) << i;
+        EXPECT_EQ (y->message.getTimeStamp(), x->message.getTimeStamp()) << i;
+        EXPECT_EQ (b.playbackSequence.getIndexOf (y->noteOffObject), a.playbackSequence.getIndexOf (x->noteOffObject)) << i;
+    }
 }
 
 TEST (TessaroPluginLoad, ResetAndSeekPlaceTheWalk)

@@ -88,7 +88,17 @@ TEST (TessaroPluginThreaded, MessageThreadCallsDuringAudioBlocks)
         switch (i % 8)
         {
             case 0:
-                player.loadPlaybackSequence (sequences[random.nextInt (3)], 0.25, 120.0, "/music/" + juce::String (i) + ".mid");
+                if (i % 16 == 0)
+                {
+                    // The editor's path for a large file: the copy made beforehand, swapped in.
+                    auto prepared = TessaroDetector::TessaroPlugin::prepareSequence (sequences[random.nextInt (3)]);
+                    const auto previous = player.installSequence (std::move (prepared), 0.25, 120.0, "/music/" + juce::String (i) + ".mid");
+                    mostEvents = juce::jmax (mostEvents, previous.getNumEvents());
+                }
+                else
+                {
+                    player.loadPlaybackSequence (sequences[random.nextInt (3)], 0.25, 120.0, "/music/" + juce::String (i) + ".mid");
+                }
                 break;
             case 1:
                 player.isPlaying = true;
