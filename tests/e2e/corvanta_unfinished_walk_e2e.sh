@@ -65,6 +65,23 @@ print(len({f["fullPath"] for f in files}), len(files))
 PY
 }
 
+# analysedFiles: how many records "filecache.json" holds as analysed, and how many of those
+# have no length (every file here has a note, so such a record was analysed while absent).
+analysedFiles()
+{
+    python3 - "$stores/filecache.json" <<'PY'
+import json, sys
+try:
+    files = json.load(open(sys.argv[1], encoding="utf-8"))["files"]
+except Exception:
+    files = []
+done = [f for f in files if f.get("analyzed")]
+print(len(done), sum(1 for f in done if not f.get("duration")))
+PY
+}
+
+allAnalysed() { local analysed _; read -r analysed _ < <(analysedFiles); ((analysed >= files)); }
+
 walkUnfinished() { grep -q '"walkUnfinished": true' "$stores/libraries.json"; }
 
 closeProgram()
@@ -103,11 +120,20 @@ walkUnfinished || { log "the cut walk is not remembered in libraries.json"; exit
 startProgram "$out/unfinished-walk-$mode-2.log"
 waitFor 120 bash -c "! grep -q '\"walkUnfinished\": true' '$stores/libraries.json'" \
     || { log "the second start's walk did not end"; exit 1; }
+# The files analysed while their folder was away were left unanalysed: this start does them.
+[ "$mode" = renamed ] && { waitFor 240 allAnalysed || true; }
 closeProgram
 
 read -r unique all < <(cachedFiles)
 if ((unique != files || all != files)); then
     log "after the second start: $unique distinct of $all records, $files files"
     exit 1
+fi
+if [ "$mode" = renamed ]; then
+    read -r analysed empty < <(analysedFiles)
+    if ((analysed != files || empty != 0)); then
+        log "after the second start: $analysed of $files analysed, $empty of them without a length"
+        exit 1
+    fi
 fi
 log "passed: $first_unique, then all $files files catalogued once"
