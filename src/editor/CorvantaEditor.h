@@ -142,6 +142,9 @@ public:
     bool suppressSelectionChange = false;
 
     bool fileLoaded = false;
+    /** previewSequence is what the player was last given (by this editor), so the roll already
+        shows the player's sequence. */
+    bool previewMirrorsPlayer = false;
     bool isQuantized = false;
     double previewBpm = midiTempo::defaultBpm;
     double previewLengthSeconds = 0.0;

@@ -130,6 +130,7 @@ void CorvantaEditor::applyPreview (juce::MidiMessageSequence&& sequence,
         pluginProcessor->pendingOutput.clear();
     }
     previewLoader.dispose (pluginProcessor->installSequence (std::move (playerCopy), previewLengthSeconds, previewBpm, path));
+    previewMirrorsPlayer = true;
     pluginProcessor->resetPlayback();
 
     // A new selection made while playing sounds at once from its first note; one made while
@@ -187,12 +188,19 @@ void CorvantaEditor::adoptPlayerSequence()
         return;
 
     auto& player = *pluginProcessor;
-    fileLoaded = true;
-    previewLengthSeconds = player.sequenceLengthSeconds.load();
-    previewBpm = player.sequenceBpm.load();
-    noteViewer.setSequence (&player.playbackSequence, previewLengthSeconds);
 
-    previewSequence = matchedPairs::sortedCopy (player.playbackSequence);
+    // The roll already shows this editor's own copy of what the player holds: copying and
+    // laying out millions of events again would hold the window for a second or more.
+    if (! (fileLoaded && previewMirrorsPlayer))
+    {
+        fileLoaded = true;
+        previewLengthSeconds = player.sequenceLengthSeconds.load();
+        previewBpm = player.sequenceBpm.load();
+        noteViewer.setSequence (&player.playbackSequence, previewLengthSeconds);
+
+        previewSequence = matchedPairs::sortedCopy (player.playbackSequence);
+        previewMirrorsPlayer = true;
+    }
 
     if (previewLengthSeconds > 0.0)
     {

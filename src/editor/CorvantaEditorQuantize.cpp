@@ -72,6 +72,7 @@ void CorvantaEditor::applyQuantized (juce::MidiMessageSequence&& sequence,
 
     if (pluginProcessor != nullptr)
     {
+        previewMirrorsPlayer = true;
         if (isPlaying)
         {
             previewLoader.dispose (pluginProcessor->installSequenceContinuing (std::move (playerCopy), previewLengthSeconds, previewBpm, path, timeShift));

@@ -310,8 +310,12 @@ TEST (CorvantaEditorPlayerState, AnAddedLibraryIsWalkedListedLoadedAndAnalysed)
 
     // Refresh walks the library again while its file stays previewed.
     const auto previewed = h.player->loadedFilePath;
+    const auto* shown = editor.noteViewer.sequence;
+    const auto eventsShown = editor.previewSequence.getNumEvents();
     editor.catalogue.libraryMenuCallback (2, 0);
-    EXPECT_EQ (editor.noteViewer.sequence, &h.player->playbackSequence);
+    // The roll already showed the editor's copy of the player's file: nothing is copied again.
+    EXPECT_EQ (editor.noteViewer.sequence, shown);
+    EXPECT_EQ (editor.previewSequence.getNumEvents(), eventsShown);
     for (int tick = 0; tick < 1200 && editor.catalogue.isScanning; ++tick)
         h.pump (25);
     h.pump (100);
