@@ -17,11 +17,6 @@ namespace
 {
     // One write at a time is at most this long, so a slow reader frees room piece by piece.
     constexpr std::size_t writeLimitBytes = 64 * 1024;
-
-    std::string countedLine (std::int64_t leftOut, const char* why)
-    {
-        return "[DIAGNOSTICS] " + std::to_string (leftOut) + " lines left out: " + why + "\n";
-    }
 } // namespace
 
 struct DiagnosticWriter::State
@@ -38,6 +33,7 @@ struct DiagnosticWriter::State
     bool allWrittenLocked() const noexcept { return gone || (writtenEnd == queuedEnd && pendingLeftOut == 0 && pendingOverBudget == 0); }
     void copyInLocked (std::string_view text);
     void leaveOutLocked (std::int64_t lineCount);
+    bool queueCountLocked (std::int64_t& pending, const char* why);
     bool queueCountedLineLocked();
     bool tellOverBudgetLocked();
     std::size_t nextWriteLengthLocked() const;
@@ -221,30 +217,23 @@ void DiagnosticWriter::State::copyInLocked (std::string_view text)
     queuedEnd += text.size();
 }
 
-bool DiagnosticWriter::State::queueCountedLineLocked()
+bool DiagnosticWriter::State::queueCountLocked (std::int64_t& pending, const char* why)
 {
-    const auto line = countedLine (pendingLeftOut, "standard error fell behind");
-    if (line.size() > freeBytesLocked())
-        return false;
-
-    copyInLocked (line);
-    pendingLeftOut = 0;
-    return true;
-}
-
-bool DiagnosticWriter::State::tellOverBudgetLocked()
-{
-    if (pendingOverBudget == 0)
+    if (pending == 0)
         return true;
 
-    const auto line = countedLine (pendingOverBudget, "diagnostic budget spent");
+    const auto line = "[DIAGNOSTICS] " + std::to_string (pending) + " lines left out: " + why + "\n";
     if (line.size() > freeBytesLocked())
         return false;
 
     copyInLocked (line);
-    pendingOverBudget = 0;
+    pending = 0;
     return true;
 }
+
+bool DiagnosticWriter::State::queueCountedLineLocked() { return queueCountLocked (pendingLeftOut, "standard error fell behind"); }
+
+bool DiagnosticWriter::State::tellOverBudgetLocked() { return queueCountLocked (pendingOverBudget, "diagnostic budget spent"); }
 
 std::size_t DiagnosticWriter::State::nextWriteLengthLocked() const
 {
