@@ -10,6 +10,12 @@ DiagnosticStream::DiagnosticStream (DiagnosticWriter& writer)
 
 DiagnosticStream::~DiagnosticStream() { lines.finish(); }
 
+void DiagnosticStream::leaveOutOverBudget (std::int64_t lineCount)
+{
+    flush();
+    lines.leaveOutOverBudget (lineCount);
+}
+
 void DiagnosticStream::LineBuffer::finish()
 {
     run.write (text);

@@ -2,6 +2,7 @@
 
 #include "analysis/DiagnosticWriter.h"
 
+#include <cstdint>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -17,6 +18,10 @@ public:
     explicit DiagnosticStream (DiagnosticWriter& writer = DiagnosticWriter::standardError());
     ~DiagnosticStream() override;
 
+    /** Queues the whole lines written so far, then counts lineCount lines left out because
+        their budget was spent (DiagnosticWriter::leaveOutOverBudget). */
+    void leaveOutOverBudget (std::int64_t lineCount);
+
     DiagnosticStream (const DiagnosticStream&) = delete;
     DiagnosticStream& operator= (const DiagnosticStream&) = delete;
 
@@ -29,6 +34,12 @@ private:
 
         /** Queues what is left, an open line included. */
         void finish();
+
+        void leaveOutOverBudget (std::int64_t lineCount)
+        {
+            sync();
+            run.leaveOutOverBudget (lineCount);
+        }
 
     protected:
         int_type overflow (int_type c) override;

@@ -17,18 +17,6 @@ namespace
 {
     // One write at a time is at most this long, so a slow reader frees room piece by piece.
     constexpr std::size_t writeLimitBytes = 64 * 1024;
-
-    std::int64_t countLines (std::string_view lines) noexcept
-    {
-        if (lines.empty())
-            return 0;
-        return (std::int64_t) std::count (lines.begin(), lines.end(), '\n') + (lines.back() == '\n' ? 0 : 1);
-    }
-
-    std::string countedLine (std::int64_t leftOut)
-    {
-        return "[DIAGNOSTICS] " + std::to_string (leftOut) + " lines left out: standard error fell behind\n";
-    }
 } // namespace
 
 struct DiagnosticWriter::State
@@ -42,10 +30,12 @@ struct DiagnosticWriter::State
 
     void run();
     std::size_t freeBytesLocked() const noexcept { return capacity - (queuedEnd - writtenEnd); }
-    bool allWrittenLocked() const noexcept { return gone || (writtenEnd == queuedEnd && pendingLeftOut == 0); }
+    bool allWrittenLocked() const noexcept { return gone || (writtenEnd == queuedEnd && pendingLeftOut == 0 && pendingOverBudget == 0); }
     void copyInLocked (std::string_view text);
     void leaveOutLocked (std::int64_t lineCount);
+    bool queueCountLocked (std::int64_t& pending, const char* why);
     bool queueCountedLineLocked();
+    bool tellOverBudgetLocked();
     std::size_t nextWriteLengthLocked() const;
     std::size_t writeOut (std::size_t start, std::size_t length);
     void goneLocked();
@@ -57,7 +47,8 @@ struct DiagnosticWriter::State
     // Positions grow without wrapping; their remainder by capacity is the place in buffer.
     std::size_t writtenEnd = 0, queuedEnd = 0;
     std::int64_t pendingLeftOut = 0, totalLeftOut = 0;
-    bool stopping = false, gone = false, writing = false, ended = false;
+    std::int64_t pendingOverBudget = 0, totalOverBudget = 0;
+    bool stopping = false, gone = false, writing = false, ended = false, overBudgetWanted = false;
 
     std::mutex lock;
     std::condition_variable queued, written;
@@ -117,7 +108,7 @@ bool DiagnosticWriter::write (std::string_view lines)
         }
 
         // What was left out before is told first, or this waits its turn with it.
-        if (s.pendingLeftOut > 0 && ! s.queueCountedLineLocked())
+        if ((s.pendingLeftOut > 0 && ! s.queueCountedLineLocked()) || ! s.tellOverBudgetLocked())
         {
             s.leaveOutLocked (countLines (lines));
             whole = false;
@@ -152,9 +143,30 @@ void DiagnosticWriter::leaveOut (std::int64_t lineCount)
     state->queued.notify_one();
 }
 
+void DiagnosticWriter::leaveOutOverBudget (std::int64_t lineCount)
+{
+    if (lineCount <= 0)
+        return;
+
+    // Told with the next line, so that runs left out one after another share one count.
+    const std::lock_guard<std::mutex> guard (state->lock);
+    if (! state->gone)
+        state->pendingOverBudget += lineCount;
+    state->totalOverBudget += lineCount;
+}
+
+std::int64_t DiagnosticWriter::countLines (std::string_view text) noexcept
+{
+    if (text.empty())
+        return 0;
+    return (std::int64_t) std::count (text.begin(), text.end(), '\n') + (text.back() == '\n' ? 0 : 1);
+}
+
 void DiagnosticWriter::waitUntilWritten()
 {
     std::unique_lock<std::mutex> guard (state->lock);
+    state->overBudgetWanted = true;
+    state->queued.notify_one();
     state->written.wait (guard, [this]
                          { return state->allWrittenLocked(); });
 }
@@ -162,6 +174,8 @@ void DiagnosticWriter::waitUntilWritten()
 bool DiagnosticWriter::waitUntilWritten (std::chrono::milliseconds deadline)
 {
     std::unique_lock<std::mutex> guard (state->lock);
+    state->overBudgetWanted = true;
+    state->queued.notify_one();
     if (! state->written.wait_for (guard, deadline, [this]
                                    { return state->allWrittenLocked(); }))
         state->goneLocked();
@@ -172,6 +186,12 @@ std::int64_t DiagnosticWriter::getLeftOutLineCount() const
 {
     const std::lock_guard<std::mutex> guard (state->lock);
     return state->totalLeftOut;
+}
+
+std::int64_t DiagnosticWriter::getOverBudgetLineCount() const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return state->totalOverBudget;
 }
 
 bool DiagnosticWriter::isGone() const
@@ -197,16 +217,23 @@ void DiagnosticWriter::State::copyInLocked (std::string_view text)
     queuedEnd += text.size();
 }
 
-bool DiagnosticWriter::State::queueCountedLineLocked()
+bool DiagnosticWriter::State::queueCountLocked (std::int64_t& pending, const char* why)
 {
-    const auto line = countedLine (pendingLeftOut);
+    if (pending == 0)
+        return true;
+
+    const auto line = "[DIAGNOSTICS] " + std::to_string (pending) + " lines left out: " + why + "\n";
     if (line.size() > freeBytesLocked())
         return false;
 
     copyInLocked (line);
-    pendingLeftOut = 0;
+    pending = 0;
     return true;
 }
+
+bool DiagnosticWriter::State::queueCountedLineLocked() { return queueCountLocked (pendingLeftOut, "standard error fell behind"); }
+
+bool DiagnosticWriter::State::tellOverBudgetLocked() { return queueCountLocked (pendingOverBudget, "diagnostic budget spent"); }
 
 std::size_t DiagnosticWriter::State::nextWriteLengthLocked() const
 {
@@ -237,6 +264,7 @@ void DiagnosticWriter::State::goneLocked()
     gone = true;
     writtenEnd = queuedEnd;
     pendingLeftOut = 0;
+    pendingOverBudget = 0;
     written.notify_all();
 }
 
@@ -289,6 +317,8 @@ void DiagnosticWriter::State::run()
     {
         if (pendingLeftOut > 0)
             queueCountedLineLocked();
+        if ((overBudgetWanted || stopping) && tellOverBudgetLocked())
+            overBudgetWanted = false;
 
         if (writtenEnd == queuedEnd)
         {
@@ -323,7 +353,7 @@ void DiagnosticWriter::State::run()
 void DiagnosticRun::write (std::string_view lines)
 {
     if (leavingOut)
-        writer.leaveOut (countLines (lines));
+        writer.leaveOut (DiagnosticWriter::countLines (lines));
     else
         leavingOut = ! writer.write (lines);
 }

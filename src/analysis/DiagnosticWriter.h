@@ -16,7 +16,9 @@ namespace corvanta
     a lock that the writing thread never holds while it writes. A line that does not fit
     in the buffer is left out, with every line after it in the same text; once there is room,
     one line says how many were left out ("[DIAGNOSTICS] n lines left out: standard error fell
-    behind"). The buffer holds a whole filter run over a large catalogue, so a reader that
+    behind"). Lines a caller leaves out because its budget is spent (DiagnosticBudget) are
+    counted apart, in "[DIAGNOSTICS] n lines left out: diagnostic budget spent", told before
+    the next line queued, or when the writer is waited for or ends. The buffer holds a whole filter run over a large catalogue, so a reader that
     keeps up (a file, /dev/null) loses nothing.
 
     A descriptor that refuses a write for good (a reader that left, a closed descriptor, a full
@@ -41,6 +43,9 @@ public:
     /** Counts lines a caller left out itself, in the next line that says how many were. */
     void leaveOut (std::int64_t lineCount);
 
+    /** Counts lines a caller left out because their budget was spent. */
+    void leaveOutOverBudget (std::int64_t lineCount);
+
     /** Returns once the buffer is empty: every line queued so far is written (or refused by
         the descriptor). For tests. */
     void waitUntilWritten();
@@ -49,8 +54,14 @@ public:
         every line queued so far was written. */
     bool waitUntilWritten (std::chrono::milliseconds deadline);
 
-    /** Every line left out so far. */
+    /** Every line left out so far because standard error fell behind or is gone. */
     std::int64_t getLeftOutLineCount() const;
+
+    /** Every line left out so far because its budget was spent. */
+    std::int64_t getOverBudgetLineCount() const;
+
+    /** The lines in text: its line breaks, and one more for a last line without one. */
+    static std::int64_t countLines (std::string_view text) noexcept;
 
     /** True once the descriptor refused a write for good or stayed stuck past a deadline. */
     bool isGone() const;
@@ -78,6 +89,9 @@ public:
 
     /** Whole lines, as DiagnosticWriter::write takes them. */
     void write (std::string_view lines);
+
+    /** As DiagnosticWriter::leaveOutOverBudget. */
+    void leaveOutOverBudget (std::int64_t lineCount) { writer.leaveOutOverBudget (lineCount); }
 
 private:
     DiagnosticWriter& writer;

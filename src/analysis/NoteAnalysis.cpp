@@ -1,5 +1,6 @@
 #include "analysis/NoteAnalysis.h"
 
+#include "analysis/AnalysisDiagnosticBudgets.h"
 #include "analysis/DiagnosticStream.h"
 #include "analysis/GeneralMidiInstruments.h"
 #include "analysis/KeyDetection.h"
@@ -32,50 +33,97 @@ namespace
         int singles = 0;
     };
 
-    /** Writes diagnostic lines whole, each flushed as it is written. The per-note detail
-        lines, thousands for a song, are gathered into blocks of whole lines instead: one
-        write per line would cost more than the whole analysis. A block is flushed when it
-        is full and before any other line, so the order stays and nothing waits past the call. */
+    /** Writes diagnostic lines whole, each flushed as it is written: every line to a stream,
+        or, to standard error, the lines that repeat per file and per note within their
+        budgets, a run at a time. The per-note detail lines, thousands for a song, are
+        gathered into blocks of whole lines: one write per line would cost more than the
+        whole analysis. A block is flushed when it is full and before any other line, so the
+        order stays and nothing waits past the call. */
     class DiagnosticLog
     {
     public:
         explicit DiagnosticLog (std::ostream& target)
-            : out (target) { line.imbue (std::locale::classic()); }
+            : out (target) { formatter.imbue (std::locale::classic()); }
 
-        ~DiagnosticLog() { flushDetails(); }
-
-        template <typename... Parts>
-        void write (const Parts&... parts)
+        DiagnosticLog (DiagnosticStream& target, AnalysisDiagnosticBudgets& budgetsToSpend)
+            : DiagnosticLog (static_cast<std::ostream&> (target))
         {
-            flushDetails();
-            emit (format (parts...));
+            budgeted = &target;
+            budgets = &budgetsToSpend;
+        }
+
+        ~DiagnosticLog() { endDetails(); }
+
+        DiagnosticLog (const DiagnosticLog&) = delete;
+        DiagnosticLog& operator= (const DiagnosticLog&) = delete;
+
+        /** One line with its line break. */
+        template <typename... Parts>
+        const std::string& line (const Parts&... parts)
+        {
+            formatter.str ({});
+            (formatter << ... << parts) << '\n';
+            text = formatter.str();
+            return text;
+        }
+
+        /** A line that is never left out. */
+        void write (const std::string& lines) { emit (lines); }
+
+        /** Lines of one kind, written whole when its budget holds them, else left out. */
+        void writeRun (DiagnosticBudget AnalysisDiagnosticBudgets::*kind, const std::string& lines)
+        {
+            if (budgets == nullptr || (budgets->*kind).spend ((std::int64_t) lines.size()))
+                emit (lines);
+            else
+                budgeted->leaveOutOverBudget (DiagnosticWriter::countLines (lines));
+        }
+
+        /** False when the details of this many notes are left out: their bytes are not known
+            before they are made, so the most they can take is held until endDetails. */
+        bool beginDetails (size_t noteCount)
+        {
+            if (budgets == nullptr)
+                return true;
+            const auto most = (std::int64_t) noteCount * mostDetailLineBytes;
+            if (! budgets->noteDetails.spend (most))
+            {
+                budgeted->leaveOutOverBudget ((std::int64_t) noteCount);
+                return false;
+            }
+            heldForDetails = most;
+            return true;
         }
 
         template <typename... Parts>
         void writeDetail (const Parts&... parts)
         {
-            details += format (parts...);
+            details += line (parts...);
             if (details.size() >= detailBlockBytes)
                 flushDetails();
         }
 
-        void flushDetails()
+        void endDetails()
         {
-            if (! details.empty())
-                emit (details);
-            details.clear();
+            flushDetails();
+            if (budgets != nullptr)
+                budgets->noteDetails.refund (heldForDetails);
+            heldForDetails = 0;
         }
 
     private:
         static constexpr size_t detailBlockBytes = 32 * 1024;
+        // "  timestamp=" and " noteNumber=", a time of at most twelve characters as a stream
+        // writes a double, a note of three digits and the line break.
+        static constexpr std::int64_t mostDetailLineBytes = 12 + 12 + 12 + 3 + 1;
 
-        template <typename... Parts>
-        const std::string& format (const Parts&... parts)
+        void flushDetails()
         {
-            line.str ({});
-            (line << ... << parts) << '\n';
-            text = line.str();
-            return text;
+            if (details.empty())
+                return;
+            emit (details);
+            heldForDetails -= (std::int64_t) details.size();
+            details.clear();
         }
 
         void emit (const std::string& block)
@@ -85,7 +133,10 @@ namespace
         }
 
         std::ostream& out;
-        std::ostringstream line;
+        DiagnosticStream* budgeted = nullptr;
+        AnalysisDiagnosticBudgets* budgets = nullptr;
+        std::int64_t heldForDetails = 0;
+        std::ostringstream formatter;
         std::string text, details;
     };
 
@@ -164,14 +215,7 @@ namespace
     }
 } // namespace
 
-AnalysisResult analyzeFile (MIDIFileInfo& record, const std::atomic<bool>* stop)
-{
-    // One file's lines are one run: a reader that falls behind costs the rest of them.
-    DiagnosticStream log;
-    return analyzeFile (record, log, stop);
-}
-
-AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& logStream, const std::atomic<bool>* stop)
+static AnalysisResult analyse (MIDIFileInfo& record, DiagnosticLog& log, const std::atomic<bool>* stop)
 {
     auto stopped = [stop]
     { return stop != nullptr && stop->load (std::memory_order_relaxed); };
@@ -206,7 +250,7 @@ AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& logStream, const
             return AnalysisResult::fileAbsent;
         }
         if (midiFileReader::isRefusal (outcome))
-            DiagnosticLog (logStream).write ("[ANALYSIS DEBUG] File: ", record.fileName, " not read: ", midiFileReader::refusalText (outcome));
+            log.write (log.line ("[ANALYSIS DEBUG] File: ", record.fileName, " not read: ", midiFileReader::refusalText (outcome)));
         record.analyzed = true;
         return AnalysisResult::analysed;
     }
@@ -252,23 +296,26 @@ AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& logStream, const
     if (stopped())
         return AnalysisResult::stopped;
 
-    DiagnosticLog log (logStream);
     const auto name = record.fileName.toStdString();
-    log.write ("[ANALYSIS DEBUG] File: ", name, " noteEvents.size()=", notes.size());
+    log.writeRun (&AnalysisDiagnosticBudgets::fileLines, log.line ("[ANALYSIS DEBUG] File: ", name, " noteEvents.size()=", notes.size()));
 
     if (! notes.empty())
     {
-        // Formatting is the longest step: looked at for a stop once per 65,536 lines.
-        for (size_t i = 0; i < notes.size(); ++i)
+        if (log.beginDetails (notes.size()))
         {
-            if ((i & 0xffff) == 0xffff && stopped())
-                return AnalysisResult::stopped;
-            log.writeDetail ("  timestamp=", notes[i].time, " noteNumber=", notes[i].noteNumber);
+            // Formatting is the longest step: looked at for a stop once per 65,536 lines.
+            for (size_t i = 0; i < notes.size(); ++i)
+            {
+                if ((i & 0xffff) == 0xffff && stopped())
+                    return AnalysisResult::stopped;
+                log.writeDetail ("  timestamp=", notes[i].time, " noteNumber=", notes[i].noteNumber);
+            }
+            log.endDetails();
         }
 
         std::stable_sort (notes.begin(), notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
                           { return a.time < b.time; });
-        log.write ("[CHORD DEBUG] File: ", name, " has ", notes.size(), " note events");
+        auto chordLines = log.line ("[CHORD DEBUG] File: ", name, " has ", notes.size(), " note events");
 
         const auto chords = groupChords (notes);
         record.containsChords = chords.chords > 0;
@@ -276,9 +323,10 @@ AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& logStream, const
         const int chordsFlag = record.containsChords ? 1 : 0;
         const int singlesFlag = record.containsSingleNotes ? 1 : 0;
 
-        log.write ("[CHORD DEBUG] chordCount=", chords.chords, " singleNoteCount=", chords.singles);
-        log.write ("[CHORD DEBUG] containsChords=", chordsFlag, " containsSingleNotes=", singlesFlag);
-        log.write ("[ChordDetect] ", name, ": events=", notes.size(), " chords=", chords.chords, " singles=", chords.singles, " containsChords=", chordsFlag, " containsSingleNotes=", singlesFlag);
+        chordLines += log.line ("[CHORD DEBUG] chordCount=", chords.chords, " singleNoteCount=", chords.singles);
+        chordLines += log.line ("[CHORD DEBUG] containsChords=", chordsFlag, " containsSingleNotes=", singlesFlag);
+        chordLines += log.line ("[ChordDetect] ", name, ": events=", notes.size(), " chords=", chords.chords, " singles=", chords.singles, " containsChords=", chordsFlag, " containsSingleNotes=", singlesFlag);
+        log.writeRun (&AnalysisDiagnosticBudgets::chordLines, chordLines);
     }
 
     record.instrument = firstInstrument (midi);
@@ -286,6 +334,28 @@ AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& logStream, const
     addTags (record, match);
     record.analyzed = true;
     return AnalysisResult::analysed;
+}
+
+AnalysisResult analyzeFile (MIDIFileInfo& record, const std::atomic<bool>* stop)
+{
+    // One file's lines are one run: a reader that falls behind costs the rest of them.
+    DiagnosticStream stream;
+    DiagnosticLog log (stream);
+    return analyse (record, log, stop);
+}
+
+AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& stream, const std::atomic<bool>* stop)
+{
+    DiagnosticLog log (stream);
+    return analyse (record, log, stop);
+}
+
+AnalysisResult analyzeFile (MIDIFileInfo& record, AnalysisDiagnosticBudgets& budgets, const std::atomic<bool>* stop)
+{
+    budgets.fileAnalysed();
+    DiagnosticStream stream;
+    DiagnosticLog log (stream, budgets);
+    return analyse (record, log, stop);
 }
 
 void copyAnalysedFields (const MIDIFileInfo& analysed, MIDIFileInfo& record)

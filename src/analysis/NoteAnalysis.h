@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalysisDiagnosticBudgets.h"
 #include "analysis/MIDIFileInfo.h"
 
 #include <atomic>
@@ -31,6 +32,11 @@ AnalysisResult analyzeFile (MIDIFileInfo& record, const std::atomic<bool>* stop 
 
 /** The same, with the diagnostic lines going to log. */
 AnalysisResult analyzeFile (MIDIFileInfo& record, std::ostream& log, const std::atomic<bool>* stop = nullptr);
+
+/** The same, with the lines that repeat per file and per note written to standard error
+    within budgets, which this file's analysis adds to; the line of a file not read is
+    always written. The budgets may be spent from any thread. */
+AnalysisResult analyzeFile (MIDIFileInfo& record, AnalysisDiagnosticBudgets& budgets, const std::atomic<bool>* stop = nullptr);
 
 /** Copies the fields analyzeFile writes, analyzed included, from an analysed copy of a record
     to the record; the others (name, library, favourite) stay the record's own. */

@@ -10,8 +10,8 @@
 namespace corvanta
 {
 Catalogue::Catalogue (CatalogueHost& hostToUse)
-    : analyzer ([] (MIDIFileInfo& record, const std::atomic<bool>& stop)
-                { return analyzeFile (record, &stop); })
+    : analyzer ([this] (MIDIFileInfo& record, const std::atomic<bool>& stop)
+                { return analyzeFile (record, analysisLogBudgets, &stop); })
     , host (hostToUse)
 {
 }

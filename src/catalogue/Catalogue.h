@@ -180,8 +180,9 @@ public:
     void analysisStep();
 
     /** The note analysis run by the analysis step, on the message thread or on the worker
-        (then with a copy of the analyzer); corvanta::analyzeFile unless a test puts its own
-        here. stop is set when a worker's analysis is abandoned. */
+        (then with a copy of the analyzer); corvanta::analyzeFile, its lines within this
+        catalogue's budgets, unless a test puts its own here. stop is set when a worker's
+        analysis is abandoned. */
     BackgroundAnalysis::Analyzer analyzer;
     juce::int64 backgroundAnalysisBytes = defaultBackgroundAnalysisBytes;
 
@@ -286,6 +287,8 @@ private:
     /** What changed in allFiles since the filter and each menu last looked. */
     RecordChangeLog changeLog;
     IncrementalFilter filter;
+    /** Spent by the analyzer on either thread; outlives the worker. */
+    AnalysisDiagnosticBudgets analysisLogBudgets;
     KeyMenuCensus keyMenuCensus;
     TagMenuCensus tagMenuCensus;
 

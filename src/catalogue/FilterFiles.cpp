@@ -268,11 +268,6 @@ void appendIncludedLine (std::string& to, const MIDIFileInfo& record)
     to.append (includedPrefix).append (record.fileName.toRawUTF8()).append (includedFlags (record));
 }
 
-void writeDiagnosticText (std::string_view text)
-{
-    DiagnosticWriter::standardError().write (text);
-}
-
 struct RecordFilter::Prepared : PreparedFilter
 {
     using PreparedFilter::PreparedFilter;

@@ -109,10 +109,6 @@ void assignRecord (MIDIFileInfo& to, const MIDIFileInfo& from);
 /** The record's "[FILTER DEBUG] Included: " line, its line break included. */
 void appendIncludedLine (std::string& to, const MIDIFileInfo& record);
 
-/** Queues whole diagnostic lines for standard error (DiagnosticWriter): never waits on the
-    reader; lines that do not fit are left out, from the first such line on. */
-void writeDiagnosticText (std::string_view text);
-
 /** "n files". */
 juce::String fileCountText (size_t count);
 

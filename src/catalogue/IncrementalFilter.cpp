@@ -68,7 +68,8 @@ FilterOutcome IncrementalFilter::run (const std::vector<MIDIFileInfo>& allFiles,
 
     basis = std::move (newBasis);
     hasBasis = true;
-    writeDiagnosticText (lines);
+    includedLines.addWork();
+    writeWithinBudget (includedLines, lines);
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/DiagnosticBudget.h"
 #include "catalogue/FilterFiles.h"
 #include "catalogue/RecordChangeLog.h"
 
@@ -11,11 +12,19 @@ namespace corvanta
 /** filterFiles kept up to date rather than redone: between runs with the same filter it
     tests again only the records the change log names, and keeps the diagnostic lines of
     the listed records as ready bytes. Every run gives exactly what filterFiles gives for
-    the same catalogue: the list, the count, the selection and every "[FILTER DEBUG] "
-    line, in order. */
+    the same catalogue: the list, the count, the selection and, while its budget holds
+    them, every "[FILTER DEBUG] " line, in order. A run whose lines the budget does not
+    hold writes none of them; they are counted in the next "[DIAGNOSTICS] " line instead. */
 class IncrementalFilter
 {
 public:
+    /** A first megabyte of "[FILTER DEBUG] " lines, and 128 bytes more for every run: a
+        filter run follows nearly every file analysed, and each lists the whole catalogue. */
+    static constexpr DiagnosticBudget includedLinesBudget { 1024 * 1024, 128 };
+
+    explicit IncrementalFilter (DiagnosticBudget budget = includedLinesBudget) noexcept
+        : includedLines (budget) {}
+
     /** One filter run over allFiles. filteredFiles must be the list this object's previous
         run filled (a list changed in between in length starts the run over); the
         outcome's filteredFiles stays empty. */
@@ -58,6 +67,7 @@ private:
     int rowOfPosition (int position) const;
     void appendRow (const MIDIFileInfo& record, size_t position);
 
+    DiagnosticBudget includedLines;
     RecordChangeLog::Reader reader;
     Basis basis;
     bool hasBasis = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 namespace corvanta
@@ -28,6 +29,27 @@ namespace
         }
 
         return {};
+    }
+
+    // This program ignores SIGPIPE, and a thread may block signals; both would be inherited
+    // through exec by the opener and the browser or file manager it starts. Called in the
+    // child, so only async-signal-safe calls.
+    void restoreDefaultSignals() noexcept
+    {
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigemptyset (&byDefault.sa_mask);
+
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+        {
+            struct sigaction current = {};
+            if (::sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+                ::sigaction (signalNumber, &byDefault, nullptr);
+        }
+
+        sigset_t none;
+        ::sigemptyset (&none);
+        ::sigprocmask (SIG_SETMASK, &none, nullptr);
     }
 
     // The opener is started from a short-lived middle child that is waited for here at once:
@@ -57,6 +79,7 @@ namespace
                     if (devNull > STDERR_FILENO)
                         ::close (devNull);
                 }
+                restoreDefaultSignals();
                 ::execv (path.c_str(), arguments);
                 ::_exit (127);
             }

@@ -8,8 +8,8 @@ namespace corvanta
     one argument, never through a shell, so no character of a path or address can run a
     command. Returns false, and starts nothing, when argument is empty or there is no xdg-open
     on PATH; true once xdg-open has been started (it reports its own failures). The opener is
-    not left as this process's child: it is reaped when it ends, however long it runs. Message
-    thread only.
+    not left as this process's child: it is reaped when it ends, however long it runs. It
+    starts as a fresh process does: no signal ignored or blocked. Message thread only.
 */
 bool openWithDesktop (const juce::String& argument);
 

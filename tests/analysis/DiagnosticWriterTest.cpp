@@ -78,6 +78,22 @@ namespace
         return std::stol (line.substr (prefix.size(), line.size() - prefix.size() - suffix.size()));
     }
 
+    /** Runs work on a thread of its own and waits for it at most limit: past it the test fails
+        and the thread is left to run on, so a wait that never ends fails fast instead of
+        hanging the binary. work must own everything it touches. */
+    template <typename Work>
+    auto finishedWithin (std::chrono::seconds limit, Work work) -> std::optional<decltype (work())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype (work())()>> (std::move (work));
+        auto result = task->get_future();
+        std::thread ([task]
+                     { (*task)(); })
+            .detach();
+        if (result.wait_for (limit) != std::future_status::ready)
+            return std::nullopt;
+        return result.get();
+    }
+
     // A filter run's lines at 100,000 records, names as long as sample packs give them.
     std::string filterRunLines (int run)
     {
@@ -295,8 +311,8 @@ TEST (DiagnosticWriter, ADescriptorThatRefusesWritesLeavesEveryLineOutWithoutWai
         const int descriptor = c.open();
         ASSERT_GE (descriptor, 0);
 
-        auto run = std::async (std::launch::async, [descriptor]
-                               {
+        const auto taken = finishedWithin (std::chrono::seconds (30), [descriptor]
+                                           {
                                    std::vector<bool> taken;
                                    DiagnosticWriter writer (descriptor, 4096);
                                    for (int i = 0; i < lines; ++i)
@@ -309,12 +325,11 @@ TEST (DiagnosticWriter, ADescriptorThatRefusesWritesLeavesEveryLineOutWithoutWai
                                    EXPECT_FALSE (writer.waitUntilWritten (std::chrono::seconds (60)));
                                    EXPECT_EQ (writer.getLeftOutLineCount(), lines);
                                    return taken; });
-        ASSERT_EQ (run.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "a write waited";
+        ASSERT_TRUE (taken.has_value()) << "a write waited";
 
         // The first line is queued before the descriptor refuses it; none after it is.
-        const auto taken = run.get();
-        EXPECT_TRUE (taken[0]);
-        EXPECT_EQ (std::count (taken.begin(), taken.end(), true), 1);
+        EXPECT_TRUE (taken->front());
+        EXPECT_EQ (std::count (taken->begin(), taken->end(), true), 1);
 
         if (descriptor != std::numeric_limits<int>::max())
             ::close (descriptor);
@@ -341,8 +356,9 @@ TEST (DiagnosticWriter, APipeNeverReadCostsAtMostTheDeadline)
         const auto lines = filterRunLines (0);
         EXPECT_FALSE (writer->write (lines)); // more than the buffer holds
 
-        auto ending = std::async (std::launch::async, [&]
-                                  {
+        // Handed to the thread that ends it, which may outlive a failed wait.
+        const auto destroying = finishedWithin (std::chrono::seconds (30), [writer = std::shared_ptr<DiagnosticWriter> (std::move (writer)), waitsFirst, deadline]() mutable
+                                                {
                                       if (waitsFirst)
                                       {
                                           const auto start = Clock::now();
@@ -355,12 +371,11 @@ TEST (DiagnosticWriter, APipeNeverReadCostsAtMostTheDeadline)
                                       const auto start = Clock::now();
                                       writer.reset();
                                       return Clock::now() - start; });
-        ASSERT_EQ (ending.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "the writer waited on the pipe";
-        const auto destroying = ending.get();
+        ASSERT_TRUE (destroying.has_value()) << "the writer waited on the pipe";
         if (waitsFirst)
-            EXPECT_LT (destroying, DiagnosticWriter::exitDeadline) << "a second deadline at the end";
+            EXPECT_LT (*destroying, DiagnosticWriter::exitDeadline) << "a second deadline at the end";
         else
-            EXPECT_GE (destroying, DiagnosticWriter::exitDeadline);
+            EXPECT_GE (*destroying, DiagnosticWriter::exitDeadline);
 
         // The stuck write now fails, and its thread ends by itself. The write end stays open:
         // that thread may still be about to use its number.
@@ -382,14 +397,16 @@ TEST (DiagnosticWriter, AReaderThatKeepsUpGetsEveryLineWithinTheDeadline)
 
     std::string expected;
     {
+        // Each run waits for the reader: two of them do not fit in the buffer together, and
+        // a busy machine may not have read the first before the second is queued.
         DiagnosticWriter writer (ends[1], DiagnosticWriter::standardErrorCapacity);
         for (int run = 0; run < 3; ++run)
         {
             const auto lines = filterRunLines (run);
             EXPECT_TRUE (writer.write (lines));
             expected += lines;
+            EXPECT_TRUE (writer.waitUntilWritten (std::chrono::seconds (60)));
         }
-        EXPECT_TRUE (writer.waitUntilWritten (std::chrono::seconds (60)));
         EXPECT_FALSE (writer.isGone());
         writer.write ("[FILTER DEBUG] last\n");
         expected += "[FILTER DEBUG] last\n";

@@ -7,8 +7,10 @@
 #               a few seconds of its window's close, with its stores written.
 #   closed:     standard error closed (2>&-); it must not become the next file or socket the
 #               program opens, so the program behaves as with the other two.
+#   file:       standard error to a file, the files a thousand notes long: each kind of line is
+#               there and within its budget for that much work, and every file's own lines.
 #
-#   corvanta_stderr_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER leaving|never-read|closed
+#   corvanta_stderr_e2e.sh CORVANTA_BINARY OUTPUT_FOLDER leaving|never-read|closed|file
 #
 # When a tool is missing it exits 77 (skipped), or 1 in CI.
 set -euo pipefail
@@ -33,7 +35,11 @@ log() { printf '[stderr e2e, %s] %s\n' "$mode" "$*"; }
 privateHome
 library="$work/Many Small Files"
 mkdir -p "$library"
-"${checks[@]}" fixtures "$library" "$file_count"
+if [ "$mode" = file ]; then
+    "${checks[@]}" fixtures "$library" "$file_count" 1000
+else
+    "${checks[@]}" fixtures "$library" "$file_count"
+fi
 writeLibraryStores Many "$library"
 
 startXvfb
@@ -53,6 +59,9 @@ case "$mode" in
         ;;
     closed)
         stderr_target=""
+        ;;
+    file)
+        stderr_target="$out/stderr-file.log"
         ;;
     *)
         log "unknown mode"
@@ -107,4 +116,8 @@ app_status=$(status)
 "${checks[@]}" analysed "$stores/filecache.json" "$file_count" \
     || { log "filecache.json does not hold the $file_count analysed files"; exit 1; }
 [ -s "$stores/uistate.json" ] || { log "uistate.json was not written"; exit 1; }
+if [ "$mode" = file ]; then
+    "${checks[@]}" budget "$stderr_target" "$file_count" \
+        || { log "standard error is not what the budgets give"; exit 1; }
+fi
 log "ok"

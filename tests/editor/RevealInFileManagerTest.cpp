@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -197,5 +198,35 @@ TEST_F (FakeOpener, AnOpenerThatEndedIsReapedWithoutAnotherOpen)
         left = childrenNamed ("xdg-open");
     }
     EXPECT_TRUE (left.isEmpty()) << "still children: " << left.joinIntoString (" ");
+}
+
+// This program ignores SIGPIPE and may block signals in the calling thread; the opener, and the
+// browser or file manager it starts, must still start with none ignored or blocked.
+TEST_F (FakeOpener, TheOpenerStartsWithNoSignalIgnoredOrBlocked)
+{
+    // Read by grep started from bash, which passes on what it was given: dash unblocks every
+    // signal as it starts.
+    const auto recordPath = record.getFullPathName().quoted ('\'');
+    ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/bash\ngrep -E 'SigBlk|SigIgn' /proc/self/status > " + recordPath + ".part\nmv " + recordPath + ".part " + recordPath + "\n", false, false, "\n"));
+    ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
+
+    struct sigaction previousPipe = {};
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ (::sigaction (SIGPIPE, &ignore, &previousPipe), 0);
+    sigset_t blocked, previousMask;
+    sigemptyset (&blocked);
+    sigaddset (&blocked, SIGUSR2);
+    ASSERT_EQ (::pthread_sigmask (SIG_BLOCK, &blocked, &previousMask), 0);
+
+    const bool started = openWithDesktop (sandbox.getFullPathName());
+
+    ::pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+    ::sigaction (SIGPIPE, &previousPipe, nullptr);
+    ASSERT_TRUE (started);
+
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (record.loadFileAsString().toStdString(), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 } // namespace corvanta
