@@ -150,8 +150,9 @@ TEST (DiagnosticWriter, WritesEveryLineInTheOrderQueuedFromAnyThread)
     }
 }
 
-// Filter runs at 100,000 records queued one after another, as fast as they are made: a sink
-// that keeps up gets all of them.
+// Filter runs at 100,000 records, each as large as the analysis makes them: a sink that keeps
+// up gets all of them. Three runs together are more than the buffer holds, so each waits for
+// the sink before the next: how fast the writer's thread is scheduled must not decide.
 TEST (DiagnosticWriter, AFastSinkGetsEveryLineOfLargeFilterRuns)
 {
     SinkFile sink;
@@ -163,8 +164,8 @@ TEST (DiagnosticWriter, AFastSinkGetsEveryLineOfLargeFilterRuns)
             const auto lines = filterRunLines (run);
             EXPECT_TRUE (writer.write (lines)) << "run " << run;
             expected += lines;
+            EXPECT_TRUE (writer.waitUntilWritten (std::chrono::seconds (30))) << "run " << run;
         }
-        writer.waitUntilWritten();
         EXPECT_EQ (writer.getLeftOutLineCount(), 0);
         EXPECT_EQ (sink.text().size(), expected.size());
     }
@@ -313,18 +314,18 @@ TEST (DiagnosticWriter, ADescriptorThatRefusesWritesLeavesEveryLineOutWithoutWai
 
         const auto taken = finishedWithin (std::chrono::seconds (30), [descriptor]
                                            {
-                                   std::vector<bool> taken;
+                                   std::vector<bool> accepted;
                                    DiagnosticWriter writer (descriptor, 4096);
                                    for (int i = 0; i < lines; ++i)
                                    {
-                                       taken.push_back (writer.write ("[ANALYSIS DEBUG] line " + std::to_string (i) + "\n"));
+                                       accepted.push_back (writer.write ("[ANALYSIS DEBUG] line " + std::to_string (i) + "\n"));
                                        if (i == 0)
                                            writer.waitUntilWritten();
                                    }
                                    EXPECT_TRUE (writer.isGone());
                                    EXPECT_FALSE (writer.waitUntilWritten (std::chrono::seconds (60)));
                                    EXPECT_EQ (writer.getLeftOutLineCount(), lines);
-                                   return taken; });
+                                   return accepted; });
         ASSERT_TRUE (taken.has_value()) << "a write waited";
 
         // The first line is queued before the descriptor refuses it; none after it is.
