@@ -390,22 +390,22 @@ struct BigFileHome
     {
         double longest = 0.0;
         juce::Image image (juce::Image::ARGB, 991, 232, true);
-        const auto turn = [&longest] (auto&& step)
+        // idleMs: what the turn may spend waiting for a message, not working.
+        const auto turn = [&longest] (double idleMs, auto&& step)
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
             step();
-            longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+            longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start - idleMs);
         };
         const auto until = juce::Time::getMillisecondCounterHiRes() + 120000.0;
         auto& viewer = editor->noteViewer;
         while (juce::Time::getMillisecondCounterHiRes() < until)
         {
-            turn ([]
+            turn (1.0, []
                   { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); });
-            longest = std::max (0.0, longest - 1.0);
             if (editor->previewLoader.isBusy())
                 continue;
-            turn ([&]
+            turn (0.0, [&]
                   { juce::Graphics g (image); viewer.paintEntireComponent (g, true); });
             if (! viewer.isNoteLayerPending())
                 break;

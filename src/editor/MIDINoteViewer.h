@@ -74,6 +74,9 @@ public:
     /** True while a layer drawn elsewhere is still awaited. */
     bool isNoteLayerPending() const noexcept { return layerRenderer.isRendering(); }
 
+    /** True when the bars are those of this sequence as it is now, so no paint builds them. */
+    bool hasBarsOf (const juce::MidiMessageSequence* shown) const noexcept { return notes.isFrom (shown); }
+
     /** Shows a new sequence (or none), resets zoom and scroll and picks the key range.
         A length of 0 or below is taken as 1 second. The bars are built at the next paint; until
         the new note layer is drawn the roll shows the last one it had, fitted to the new view. */

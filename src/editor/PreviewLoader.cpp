@@ -234,6 +234,8 @@ void PreviewLoader::handleAsyncUpdate()
         }
 
         auto& [job, result] = item;
+        // The sequence moved with its result, its events with it: the bars built from it follow.
+        result.bars.rebind (&result.sequence);
         if (! job->dropped)
         {
             wanted.erase (std::remove (wanted.begin(), wanted.end(), job), wanted.end());

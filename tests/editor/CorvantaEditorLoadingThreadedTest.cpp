@@ -316,6 +316,9 @@ TEST (PreviewLoadingThreaded, ANewerActionSupersedesARunningOne)
         EXPECT_EQ (countNoteOns (t.h.player->playbackSequence), expected.notes);
         EXPECT_EQ (countNoteOns (editor.previewSequence), expected.notes);
         EXPECT_EQ (editor.noteViewer.sequence, &editor.previewSequence);
+        // Laid out beside the window, the roll's bars are taken over: no paint builds them.
+        if (file.getSize() >= editor.workerFileBytes)
+            EXPECT_TRUE (editor.noteViewer.hasBarsOf (&editor.previewSequence));
         EXPECT_TRUE (editor.fileLoaded);
         EXPECT_EQ (editor.previewLoader.resultsHandedOver(), expected.handedOver);
         EXPECT_EQ (editor.isQuantized, expected.quantizeId != 0);
@@ -365,6 +368,7 @@ TEST (PreviewLoadingThreaded, AStartWithAHugeLastFileShowsTheBrowserAndLoadsBesi
     EXPECT_EQ (t.loaded(), last.getFullPathName());
     EXPECT_EQ (countNoteOns (editor.previewSequence), notes);
     EXPECT_EQ (editor.noteViewer.sequence, &editor.previewSequence);
+    EXPECT_TRUE (editor.noteViewer.hasBarsOf (&editor.previewSequence)) << "the roll builds its bars at its first paint";
     EXPECT_TRUE (t.h.player->isPlaying);
     EXPECT_EQ (editor.previewLoader.resultsHandedOver(), 1);
     EXPECT_EQ (t.gate.reads(), 1) << "the file was read again";
