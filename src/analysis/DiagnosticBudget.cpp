@@ -13,14 +13,30 @@ bool DiagnosticBudget::spend (std::int64_t bytes) noexcept
     return true;
 }
 
+namespace
+{
+    template <typename CountLines>
+    bool writeOrLeaveOut (DiagnosticBudget& budget, std::string_view lines, DiagnosticWriter& writer, CountLines&& countLines)
+    {
+        if (lines.empty())
+            return true;
+        if (budget.spend ((std::int64_t) lines.size()))
+            return writer.write (lines);
+
+        writer.leaveOutOverBudget (countLines());
+        return false;
+    }
+} // namespace
+
 bool writeWithinBudget (DiagnosticBudget& budget, std::string_view lines, DiagnosticWriter& writer)
 {
-    if (lines.empty())
-        return true;
-    if (budget.spend ((std::int64_t) lines.size()))
-        return writer.write (lines);
+    return writeOrLeaveOut (budget, lines, writer, [lines]
+                            { return DiagnosticWriter::countLines (lines); });
+}
 
-    writer.leaveOutOverBudget (DiagnosticWriter::countLines (lines));
-    return false;
+bool writeWithinBudget (DiagnosticBudget& budget, std::string_view lines, std::int64_t lineCount, DiagnosticWriter& writer)
+{
+    return writeOrLeaveOut (budget, lines, writer, [lineCount]
+                            { return lineCount; });
 }
 } // namespace corvanta

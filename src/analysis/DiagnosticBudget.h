@@ -51,4 +51,11 @@ private:
 bool writeWithinBudget (DiagnosticBudget& budget,
                         std::string_view lines,
                         DiagnosticWriter& writer = DiagnosticWriter::standardError());
+
+/** The same for a caller that knows how many lines the text holds: a listing of a whole
+    catalogue, left out at every filter run, is not scanned to count them. */
+bool writeWithinBudget (DiagnosticBudget& budget,
+                        std::string_view lines,
+                        std::int64_t lineCount,
+                        DiagnosticWriter& writer = DiagnosticWriter::standardError());
 } // namespace corvanta

@@ -69,7 +69,8 @@ FilterOutcome IncrementalFilter::run (const std::vector<MIDIFileInfo>& allFiles,
     basis = std::move (newBasis);
     hasBasis = true;
     includedLines.addWork();
-    writeWithinBudget (includedLines, lines);
+    // One line for each listed record.
+    writeWithinBudget (includedLines, lines, (std::int64_t) listedPositions.size());
 
     FilterOutcome outcome;
     outcome.countText = fileCountText (filteredFiles.size());
