@@ -52,22 +52,10 @@ for f in range(folders):
 PY
 }
 
-# cachedFiles: how many distinct paths "filecache.json" holds, and in all.
-cachedFiles()
-{
-    python3 - "$stores/filecache.json" <<'PY'
-import json, sys
-try:
-    files = json.load(open(sys.argv[1], encoding="utf-8"))["files"]
-except Exception:
-    files = []
-print(len({f["fullPath"] for f in files}), len(files))
-PY
-}
-
-# analysedFiles: how many records "filecache.json" holds as analysed, and how many of those
-# have no length (every file here has a note, so such a record was analysed while absent).
-analysedFiles()
+# cacheCounts: of the records "filecache.json" holds, how many distinct paths, how many in
+# all, how many analysed, and how many of those have no length (every file here has a note,
+# so such a record was analysed while its file was away).
+cacheCounts()
 {
     python3 - "$stores/filecache.json" <<'PY'
 import json, sys
@@ -76,11 +64,11 @@ try:
 except Exception:
     files = []
 done = [f for f in files if f.get("analyzed")]
-print(len(done), sum(1 for f in done if not f.get("duration")))
+print(len({f["fullPath"] for f in files}), len(files), len(done), sum(1 for f in done if not f.get("duration")))
 PY
 }
 
-allAnalysed() { local analysed _; read -r analysed _ < <(analysedFiles); ((analysed >= files)); }
+allAnalysed() { local analysed; read -r _ _ analysed _ < <(cacheCounts); ((analysed >= files)); }
 
 walkUnfinished() { grep -q '"walkUnfinished": true' "$stores/libraries.json"; }
 
@@ -109,7 +97,7 @@ if [ "$mode" = renamed ]; then
     sleep 0.5
 fi
 closeProgram
-read -r first_unique _ < <(cachedFiles)
+read -r first_unique _ < <(cacheCounts)
 log "first start: $first_unique of $files files catalogued"
 if ((first_unique >= files)); then
     log "the first walk ended before it was cut short: nothing tested"
@@ -124,13 +112,12 @@ waitFor 120 bash -c "! grep -q '\"walkUnfinished\": true' '$stores/libraries.jso
 [ "$mode" = renamed ] && { waitFor 240 allAnalysed || true; }
 closeProgram
 
-read -r unique all < <(cachedFiles)
+read -r unique all analysed empty < <(cacheCounts)
 if ((unique != files || all != files)); then
     log "after the second start: $unique distinct of $all records, $files files"
     exit 1
 fi
 if [ "$mode" = renamed ]; then
-    read -r analysed empty < <(analysedFiles)
     if ((analysed != files || empty != 0)); then
         log "after the second start: $analysed of $files analysed, $empty of them without a length"
         exit 1
