@@ -4,6 +4,8 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <optional>
 
 #include "platform/QueuedXEventIdentity.h"
@@ -37,6 +39,17 @@ namespace
 
         bool isWatching() const { return isTimerRunning(); }
 
+        void wake()
+        {
+            idleTicks = 0;
+            awake = true;
+            if (! isTimerRunning())
+                startTimer (intervalMs);
+        }
+
+        // Read by the function Xlib calls after each request, on any thread that makes one.
+        static inline std::atomic<bool> awake { false };
+
     private:
         // Twice this is the longest an event waits. JUCE's own handling goes first: an event
         // found at the head of the queue on two ticks in a row is one nothing else was going to
@@ -45,13 +58,6 @@ namespace
         static constexpr int intervalMs = 30;
         // Ticks with nothing queued and no window opened or closed before the timer stops.
         static constexpr int idleTicksBeforeSleeping = 50;
-
-        void wake()
-        {
-            idleTicks = 0;
-            if (! isTimerRunning())
-                startTimer (intervalMs);
-        }
 
         void mouseMove (const juce::MouseEvent&) override { wake(); }
         void mouseDown (const juce::MouseEvent&) override { wake(); }
@@ -90,7 +96,10 @@ namespace
             if (head.has_value() || windowsChanged)
                 idleTicks = 0;
             else if (++idleTicks >= idleTicksBeforeSleeping)
+            {
+                awake = false;
                 stopTimer();
+            }
         }
 
         ::Display* const display;
@@ -102,8 +111,49 @@ namespace
 
     QueuedXEventWatch* runningWatch = nullptr; // deleted with JUCE's other singletons
 
+    using AfterRequest = int (*) (::Display*);
+    using SetAfterRequest = AfterRequest (*) (::Display*, AfterRequest);
+
+    SetAfterRequest setAfterRequest = nullptr;
+    AfterRequest previousAfterRequest = nullptr;
+    std::atomic<bool> wakePosted { false };
+
+    // A request that waits for a reply (the tooltip's pointer query, several times a second
+    // even when idle) reads every event sent meanwhile off the connection. Found there while
+    // the watch sleeps, an event would wait for the next one the server sends: a window
+    // manager's close request could wait for ever. Such a request wakes the watch instead.
+    int afterRequest (::Display* display)
+    {
+        if (! QueuedXEventWatch::awake.load (std::memory_order_relaxed)
+            && juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0
+            && ! wakePosted.exchange (true))
+        {
+            juce::MessageManager::callAsync ([]
+                                             {
+                                                 wakePosted = false;
+                                                 if (runningWatch != nullptr)
+                                                     runningWatch->wake(); });
+        }
+        return previousAfterRequest != nullptr ? previousAfterRequest (display) : 0;
+    }
+
+    // Xlib's after-request hook is not among the functions JUCE loads from libX11; the
+    // library is the one JUCE has already opened.
+    SetAfterRequest findSetAfterRequest()
+    {
+        auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (library == nullptr)
+            return nullptr;
+        auto* symbol = dlsym (library, "XSetAfterFunction");
+        dlclose (library);
+        return reinterpret_cast<SetAfterRequest> (symbol);
+    }
+
     QueuedXEventWatch::~QueuedXEventWatch()
     {
+        if (setAfterRequest != nullptr)
+            setAfterRequest (display, previousAfterRequest);
+        awake = false;
         auto& desktop = juce::Desktop::getInstance();
         desktop.removeGlobalMouseListener (this);
         desktop.removeFocusChangeListener (this);
@@ -123,6 +173,10 @@ void handleQueuedXEvents()
         return;
 
     runningWatch = new QueuedXEventWatch (windowSystem->getDisplay());
+
+    setAfterRequest = findSetAfterRequest();
+    if (setAfterRequest != nullptr)
+        previousAfterRequest = setAfterRequest (windowSystem->getDisplay(), afterRequest);
 }
 
 bool isWatchingQueuedXEvents() { return runningWatch != nullptr && runningWatch->isWatching(); }

@@ -13,8 +13,8 @@ namespace corvanta
     window's picture stays on screen. This looks at Xlib's queue on a timer of the message
     thread and, when the same event heads it on two ticks in a row, runs JUCE's own handler of
     the connection. The timer runs only while there is something to watch: from a mouse event,
-    a focus change or a window closing until nothing has been queued and no window has opened
-    or closed for a second and a half. Call on the message thread once windows can be shown;
+    a focus change, a window closing or a request that leaves events in Xlib's queue until
+    nothing has been queued and no window has opened or closed for a second and a half. Call on the message thread once windows can be shown;
     later calls, and calls without an X display, do nothing. It stops when JUCE shuts down. */
 void handleQueuedXEvents();
 

@@ -183,6 +183,15 @@ TEST (QueuedXEvents, AnEventLeftInXlibsQueueIsHandledAndAnIdleWatchSleeps)
     EXPECT_TRUE (pumpUntil ([]
                             { return queuedXEvents() == 0; }))
         << "the event queued after waking was not handled";
+
+    // Asleep, with no mouse, focus or window change to wake it: an event read in by a request
+    // that waited for its reply (a close request from the window manager, say) is handled.
+    ASSERT_TRUE (pumpUntil ([]
+                            { return ! isWatchingQueuedXEvents(); }));
+    strandEvent();
+    EXPECT_TRUE (pumpUntil ([]
+                            { return queuedXEvents() == 0; }))
+        << "an event read in while the watch slept was not handled";
 }
 
 TEST (FixedWindowSize, HintsGiveTheKeptSizeWhateverTheWindowsSize)
